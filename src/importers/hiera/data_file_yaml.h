@@ -1,10 +1,10 @@
-// A Hiera data file's YAML as Puppet reads it. Puppet reads hiera.yaml
-// without its byte order mark, but hands Psych a data file's text with the
-// marks it begins with; libyaml, under Psych, skips one mark where the
-// first line begins and reads that line one column right of the lines
-// below. A comment or a blank line there is read as written; of a key
-// there and more keys below it, Psych keeps the first key alone, and it
-// refuses "---" there. A second mark is a character of the first line.
+// A Hiera data file's YAML as Puppet reads it, and hiera.yaml's, which it
+// reads alike: Puppet hands Psych the text with the marks it begins with;
+// libyaml, under Psych, skips one mark where the first line begins and
+// reads that line one column right of the lines below. A comment or a
+// blank line there is read as written; of a key there and more keys below
+// it, Psych keeps the first key alone, and it refuses "---" there. A second
+// mark is a character of the first line.
 #pragma once
 
 #include <string_view>

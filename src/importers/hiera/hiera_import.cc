@@ -92,6 +92,8 @@ struct ImportState {
   std::vector<std::string> warnings;
   HieraLookupOptions lookup;
   std::set<std::string> written_keys;  // the telegraf:: keys a layer holds
+  // Every telegraf:: key of a data file, with the values the files give it.
+  std::map<std::string, std::vector<Json>> key_values;
   std::map<std::string, std::set<std::size_t>> plugin_levels;
 };
 
@@ -143,16 +145,12 @@ Status check_interpolation(ImportState& state, const std::string& source, const 
 }
 
 // One data file claimed by a template; plans its layer, or adds a warning.
-Status import_data_file(ImportState& state, const HieraLevel& level, const std::string& relative,
-                        const std::vector<Capture>& captures) {
-  std::string source = level.base_text + "/" + relative;
-  WICK_ASSIGN(std::string text, read_input_file(level.base / relative));
-  std::vector<YamlNote> notes;
-  auto parsed = read_hiera_data_yaml(text, notes);
-  if (!parsed) return std::move(parsed).error().context(source + ": not valid YAML");
-  const Json& document = *parsed;
-  if (!document.is_object()) return {};
-  WICK_TRY(read_lookup_options(document, source, state.lookup));
+// Plans the layer of a data file's document; false where it yields none.
+Result<bool> plan_data_file(ImportState& state, const HieraLevel& level, const std::string& relative,
+                            const std::vector<Capture>& captures, const std::string& source, const Json& document,
+                            const std::vector<YamlNote>& notes) {
+  if (!document.is_object()) return false;
+  WICK_TRY(read_lookup_options(document, source, level.index, captures.empty(), state.lookup));
 
   for (const YamlNote& note : notes) {
     if (note.refuses && note.key.starts_with(kPrefix)) return Error(source + ": " + note.text);
@@ -168,6 +166,7 @@ Status import_data_file(ImportState& state, const HieraLevel& level, const std::
   std::vector<std::string> not_imported;
   for (const auto& [key, written] : document.items()) {
     if (key.rfind(kPrefix, 0) != 0) continue;
+    state.key_values[key].push_back(written);
     Json value = written;
     // A layer holds one value for every host; a value Hiera interpolates
     // for each host, or from other keys, is left out whole, with a word.
@@ -185,7 +184,7 @@ Status import_data_file(ImportState& state, const HieraLevel& level, const std::
     }
   }
   if (!agent.empty()) sections["agent"] = std::move(agent);
-  if (sections.empty()) return {};
+  if (sections.empty()) return false;
   if (auto unwritable = unwritable_settings(sections, source); !unwritable.empty()) {
     return unwritable_values_error(unwritable);
   }
@@ -204,7 +203,7 @@ Status import_data_file(ImportState& state, const HieraLevel& level, const std::
     }
     labels[label] = text_value;
   }
-  if (refused) return {};
+  if (refused) return false;
   for (const auto& [section, value] : sections.items()) {
     if (section != "agent") {
       state.written_keys.insert(std::string(kPrefix) + section);
@@ -240,8 +239,27 @@ Status import_data_file(ImportState& state, const HieraLevel& level, const std::
                                        {std::move(name), layer_dir + "/" + file_slug + ".toml"},
                                        std::move(*toml_text),
                                        std::move(layer_options),
-                                       std::move(notes),
+                                       notes,
                                        std::move(not_imported)});
+  return true;
+}
+
+// One data file claimed by a template: plans its layer, or adds a
+// warning. What is said of the whole file (a later document, which Psych
+// never reads) is said once: on its layer, or among the import's warnings
+// where the file yields none.
+Status import_data_file(ImportState& state, const HieraLevel& level, const std::string& relative,
+                        const std::vector<Capture>& captures) {
+  std::string source = level.base_text + "/" + relative;
+  WICK_ASSIGN(std::string text, read_input_file(level.base / relative));
+  std::vector<YamlNote> notes;
+  auto parsed = read_hiera_data_yaml(text, notes);
+  if (!parsed) return std::move(parsed).error().context(source + ": not valid YAML");
+  WICK_ASSIGN(const bool planned, plan_data_file(state, level, relative, captures, source, *parsed, notes));
+  if (planned) return {};
+  for (const YamlNote& note : notes) {
+    if (note.key.empty()) state.warnings.push_back(source + ": " + note.text);
+  }
   return {};
 }
 
@@ -308,7 +326,11 @@ Result<HieraImport> import_hiera(const std::filesystem::path& dir, const HieraIm
   }
   const std::filesystem::path config_path = dir / "hiera.yaml";
   WICK_ASSIGN(std::string text, read_input_file(config_path));
-  auto parsed = read_yaml(text, YamlTypes::puppet);
+  // Puppet reads hiera.yaml as it reads a data file, byte order mark and
+  // all: with the mark before "version: 5" it keeps that line alone and
+  // falls back to its default hierarchy.
+  std::vector<YamlNote> config_notes;
+  auto parsed = read_hiera_data_yaml(text, config_notes);
   if (!parsed) return std::move(parsed).error().context("hiera.yaml: not valid YAML");
   const Json& config = *parsed;
   if (!is_five(member_or_null(config, "version"))) {
@@ -318,7 +340,10 @@ Result<HieraImport> import_hiera(const std::filesystem::path& dir, const HieraIm
   const Json& hierarchy = member_or_null(config, "hierarchy");
   if (!hierarchy.is_array() || hierarchy.empty()) return Error("hiera.yaml: no hierarchy");
 
-  ImportState state{options, {}, {}, {}, {}, {}, {}};
+  ImportState state{options, {}, {}, {}, {}, {}, {}, {}};
+  for (const YamlNote& note : config_notes) {
+    if (note.key.empty()) state.warnings.push_back("hiera.yaml: " + note.text);
+  }
   const std::size_t n = hierarchy.size();
   for (std::size_t i = 0; i < n; ++i) {
     const Json& entry = hierarchy[i];
@@ -354,7 +379,7 @@ Result<HieraImport> import_hiera(const std::filesystem::path& dir, const HieraIm
       }
     }
   }
-  WICK_TRY(check_changed_values(state.lookup, state.written_keys));
+  WICK_TRY(check_lookup_options(state.lookup, state.key_values, state.written_keys));
   WICK_TRY(build_planned_layers(state));
   for (std::string_view key : kPluginKeys) {
     auto levels = state.plugin_levels.find(std::string(key));

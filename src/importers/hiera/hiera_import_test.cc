@@ -268,7 +268,7 @@ TEST(ImportHiera, Failures) {
         {"data/common.yaml",
          "lookup_options:\n  telegraf::inputs:\n    merge: {strategy: unique}\n"
          "telegraf::inputs: {cpu: [{}]}\n"}},
-       "data/common.yaml: lookup_options gives telegraf::inputs merge \"unique\""},
+       "data/common.yaml: lookup_options gives telegraf::inputs merge {\"strategy\":\"unique\"}"},
       {"a Ruby symbol under a telegraf key, which Puppet's lookup refuses",
        {{"hiera.yaml", "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n"},
         {"data/common.yaml", "telegraf::inputs:\n  x: {s: !ruby/symbol foo}\n"}},
@@ -356,6 +356,148 @@ TEST(ImportHiera, LookupOptionsThatLeaveTheValuesAlone) {
     auto imported = import_hiera(dir.path(), HieraImportOptions{});
     ASSERT_TRUE(imported) << lookup_options << imported.error().to_string();
     EXPECT_TRUE(layer_spec(imported->layers[0])["instances"].contains("inputs.cpu")) << lookup_options;
+  }
+}
+
+// lookup_options as Puppet's lookup applies them, for a host that reads
+// every level: the options under a key's own name, else those of the first
+// pattern that matches it, each as the uppermost level that gives that
+// name writes them. The import is refused where the lookup of a key a
+// layer holds fails or hands the module another value.
+TEST(ImportHiera, LookupOptionsAsTheLookupAppliesThem) {
+  const std::string hiera =
+      "version: 5\nhierarchy:\n  - {name: Node, path: 'nodes/%{trusted.certname}.yaml'}\n"
+      "  - {name: Defaults, path: defaults.yaml}\n  - {name: Common, path: common.yaml}\n";
+  const std::string data =
+      "telegraf::inputs: {cpu: [{}]}\ntelegraf::hostname: h\ntelegraf::interval: 10\ntelegraf::debug: true\n";
+  const std::string gives = "data/common.yaml: lookup_options gives ";
+  const std::string fails = ", with which Puppet's lookup of the key fails (";
+  const std::string set_twice = "telegraf::inputs is set at 2 levels with first-found lookup";
+  struct Case {
+    const char* name;
+    std::string common;         // lookup_options of common.yaml
+    std::string defaults = "";  // defaults.yaml, read by every host
+    std::string node = "";      // nodes/web01.yaml
+    std::string refusal = "";   // a part of it; none where imported
+    std::vector<std::string> warnings = {};
+  };
+  const Case cases[] = {
+      // Options with which the lookup fails.
+      {"an unknown strategy", "telegraf::inputs: {merge: foo}", "", "",
+       gives + "telegraf::inputs merge \"foo\"" + fails + "Unknown merge strategy: 'foo')"},
+      {"a strategy in capitals", "telegraf::inputs: {merge: Deep}", "", "", fails + "Unknown merge strategy: 'Deep')"},
+      {"a strategy in a list", "telegraf::inputs: {merge: [unique]}", "", "",
+       gives + "telegraf::inputs merge [\"unique\"]" + fails + "Unknown merge strategy: '[\"unique\"]')"},
+      {"an unknown strategy in a hash", "telegraf::inputs: {merge: {strategy: bogus}}", "", "",
+       fails + "Unknown merge strategy: 'bogus')"},
+      {"a merge hash without a strategy", "telegraf::inputs: {merge: {knockout_prefix: x}}", "", "",
+       fails + "The hash given as 'merge' must contain the name of a strategy in string form for the key 'strategy')"},
+      {"a misspelt merge option", "telegraf::inputs: {merge: {strategy: deep, knockout_prefx: x}}", "", "",
+       fails + "The merge options has wrong type, unrecognized key 'knockout_prefx')"},
+      {"a deep merge's option on a first-found lookup",
+       "telegraf::inputs: {merge: {strategy: first, knockout_prefix: x}}", "", "",
+       fails + "The merge options has wrong type, unrecognized key 'knockout_prefix')"},
+      {"a merge option of the wrong kind", "telegraf::inputs: {merge: {strategy: deep, merge_debug: 'yes'}}", "", "",
+       fails + "The merge options has wrong type, entry 'merge_debug' expects a value of type Undef or Boolean)"},
+      {"options as a text that names merge", "telegraf::inputs: merge", "", "",
+       gives + "telegraf::inputs the options \"merge\"" + fails + "Unknown merge strategy: 'merge')"},
+      {"options as a list", "telegraf::inputs: [merge]", "", "", gives + "telegraf::inputs the options [\"merge\"]"},
+      {"options as true", "telegraf::inputs: true", "", "", gives + "telegraf::inputs the options true"},
+      {"a pattern that is no regular expression", "'^telegraf::(': {merge: deep}", "", "",
+       "data/common.yaml: lookup_options key \"^telegraf::(\" is no regular expression Ruby reads (end pattern with "
+       "unmatched parenthesis), and Puppet's lookup fails for every key"},
+      {"a pattern that is no regular expression, for one host", "", "", "lookup_options:\n  '^profile::[': {}\n",
+       "data/nodes/web01.yaml: lookup_options key \"^profile::[\" is no regular expression Ruby reads (premature "
+       "end of char-class)"},
+      {"a pattern Ruby reads otherwise", "'^telegraf::(?i)IN': {merge: deep}", "", "",
+       "data/common.yaml: lookup_options key \"^telegraf::(?i)IN\" is a regular expression this import does not "
+       "read as Ruby does"},
+      {"null lookup_options merged with another file's", "telegraf::inputs: {merge: deep}", "", "lookup_options: ~\n",
+       "data/nodes/web01.yaml: lookup_options is null, and Puppet's lookup, which merges it with those of "
+       "data/common.yaml, fails for every key"},
+      // Options that change the value the module is handed.
+      {"a pattern's conversion", "'^telegraf::.*': {convert_to: Array}", "", "",
+       gives +
+           "telegraf::debug (by the pattern \"^telegraf::.*\") convert_to \"Array\", with which Puppet's lookup hands "
+           "the module the value converted"},
+      {"a pattern's unique merge", "'^telegraf::in': {merge: unique}", "", "",
+       gives + "telegraf::inputs (by the pattern \"^telegraf::in\") merge \"unique\""},
+      {"a pattern of classes and repetitions", "'^telegraf::in[a-z]*s$': {convert_to: Array}", "", "",
+       gives + "telegraf::inputs (by the pattern \"^telegraf::in[a-z]*s$\") convert_to \"Array\""},
+      {"a key Hiera interpolates", "'telegraf::%{}inputs': {convert_to: Array}", "", "",
+       gives + "telegraf::inputs convert_to \"Array\""},
+      {"a merge Hiera interpolates", "telegraf::inputs: {merge: '%{literal(\"unique\")}'}", "", "",
+       gives + "telegraf::inputs merge \"unique\""},
+      {"a conversion to text of a number", "telegraf::interval: {convert_to: String}", "", "",
+       gives + "telegraf::interval convert_to \"String\""},
+      {"a lower level's conversion, a host's upper level giving the key no options",
+       "telegraf::inputs: {convert_to: Array}", "", "lookup_options:\n  telegraf::inputs: {merge: deep}\n",
+       gives + "telegraf::inputs convert_to \"Array\""},
+      {"a deep merge that knocks out, of a key two levels set",
+       "telegraf::inputs: {merge: {strategy: deep, knockout_prefix: '--'}}",
+       "telegraf::inputs: {cpu: '--', mem: [{}]}\n", "",
+       gives + "telegraf::inputs merge {\"knockout_prefix\":\"--\",\"strategy\":\"deep\"}, with which Puppet's lookup "
+               "hands the module the values of the levels merged otherwise than layers add up"},
+      {"two patterns of one file", "'^telegraf::inp': {merge: deep}\n  '^telegraf::inputs': {convert_to: Hash}", "", "",
+       "data/common.yaml: lookup_options gives telegraf::inputs the options of two patterns"},
+      {"a key a host's fact names", "'telegraf::%{facts.section}': {convert_to: Array}", "", "",
+       "data/common.yaml: lookup_options holds the interpolation %{facts.section}"},
+      // Options that leave the value as it is.
+      {"conversions to the kinds the values have",
+       "telegraf::inputs: {convert_to: Hash}\n  telegraf::hostname: {convert_to: [String]}\n"
+       "  telegraf::interval: {convert_to: Integer}\n  telegraf::debug: {convert_to: Boolean}"},
+      {"a pattern's conversion to the kind the value has", "'^telegraf::in[a-z]*s$': {convert_to: Hash}"},
+      {"a pattern that matches no key the import writes", "'^telegraf::(outputs|secretstores)': {merge: unique}"},
+      {"options that leave the merge as it is",
+       "telegraf::inputs: {merge: {strategy: deep, knockout_prefix: x, merge_debug: true}, bogus: 1}\n"
+       "  telegraf::hostname: {merge: ~}\n  telegraf::interval: {merge: first}\n  telegraf::debug: {}"},
+      {"options under the key's own name before a pattern's",
+       "telegraf::inputs: {merge: deep}\n  '^telegraf::inputs': {convert_to: Array}"},
+      {"the upper level's options whole", "telegraf::inputs: {convert_to: Array}",
+       "lookup_options:\n  telegraf::inputs: {merge: deep}\n"},
+      {"the key's own options at a lower level before an upper level's pattern", "telegraf::inputs: {merge: deep}",
+       "lookup_options:\n  '^telegraf::inputs': {convert_to: Array}\n"},
+      {"a key whose options are false, which a pattern's then give",
+       "telegraf::inputs: false\n  '^telegraf::inputs':"
+       " {convert_to: Hash}"},
+      {"a key another host's fact names", "'profile::%{facts.role}': {convert_to: Array}"},
+      {"a deep merge of a key two levels set", "telegraf::inputs: {merge: deep}", "telegraf::inputs: {mem: [{}]}\n"},
+      {"a deep merge with a knockout prefix no value begins with",
+       "telegraf::inputs: {merge: {strategy: deep, knockout_prefix: '--'}}", "telegraf::inputs: {mem: [{}]}\n"},
+      {"the upper level's first-found lookup of a key two levels set",
+       "telegraf::inputs: {merge: deep}",
+       "lookup_options:\n  telegraf::inputs: {merge: first}\ntelegraf::inputs: {mem: [{}]}\n",
+       "",
+       "",
+       {set_twice}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::map<std::string, std::string> files = {
+        {"hiera.yaml", hiera},
+        {"data/common.yaml", (c.common.empty() ? "" : "lookup_options:\n  " + c.common + "\n") + data}};
+    if (!c.defaults.empty()) files["data/defaults.yaml"] = c.defaults;
+    if (!c.node.empty()) files["data/nodes/web01.yaml"] = c.node;
+    write_input_tree(dir.path(), files);
+    auto imported = import_hiera(dir.path(), HieraImportOptions{});
+    if (!c.refusal.empty()) {
+      if (imported) {
+        ADD_FAILURE() << c.name << " was imported";
+        continue;
+      }
+      EXPECT_NE(imported.error().to_string().find(c.refusal), std::string::npos)
+          << c.name << ": " << imported.error().to_string();
+      continue;
+    }
+    if (!imported) {
+      ADD_FAILURE() << c.name << ": " << imported.error().to_string();
+      continue;
+    }
+    std::vector<std::string> warned;
+    for (const std::string& warning : imported->warnings) {
+      if (warning.starts_with("telegraf::inputs is set at")) warned.push_back(warning.substr(0, set_twice.size()));
+    }
+    EXPECT_EQ(warned, c.warnings) << c.name;
   }
 }
 
@@ -741,16 +883,23 @@ TEST(ImportHiera, ASymbolKeyIsItsName) {
 // Psych reads the first document of a file alone: what follows "---" never
 // reaches a lookup, and one that holds anything is warned of.
 TEST(ImportHiera, PsychReadsTheFirstDocumentAlone) {
-  const std::string hiera = "version: 5\nhierarchy: [{name: c, path: common.yaml}]\n";
+  const std::string hiera = "version: 5\nhierarchy: [{name: c, path: common.yaml}, {name: o, path: other.yaml}]\n";
   const std::string data = "telegraf::inputs: {cpu: [{}]}\n";
   const std::string later =
       "data/common.yaml: line 4, column 1: document 2 is not imported: Puppet's YAML loader "
       "reads the first document alone";
+  const std::string hiera_later =
+      "hiera.yaml: line 4, column 1: document 2 is not imported: Puppet's YAML loader reads the first document alone";
+  const std::string other_later =
+      "data/other.yaml: line 3, column 1: document 2 is not imported: Puppet's YAML loader reads the first document "
+      "alone";
   struct Case {
     const char* name;
     std::string hiera_yaml;
     std::string data_file;
-    std::vector<std::string> warnings;  // of the layer
+    std::vector<std::string> warnings;         // of the layer
+    std::string other_file = "";               // data/other.yaml, which yields no layer
+    std::vector<std::string> import_warnings;  // of the import
   };
   const Case cases[] = {
       {"a data file ending in ---", hiera, data + "---\n", {}},
@@ -759,11 +908,25 @@ TEST(ImportHiera, PsychReadsTheFirstDocumentAlone) {
        hiera,
        std::string(kUtf8ByteOrderMark) + "# c\n" + data + "---\n",
        {}},
-      {"hiera.yaml with a second document", hiera + "---\nversion: 3\n", data, {}},
+      {"hiera.yaml with a second document", hiera + "---\nversion: 3\n", data, {}, "", {hiera_later}},
+      {"a data file that yields no layer, with a second document",
+       hiera,
+       data,
+       {},
+       "profile::x: 1\n---\ntelegraf::global_tags: {dc: fra}\n",
+       {other_later}},
+      {"a data file that yields no layer, its first document empty",
+       hiera,
+       data,
+       {},
+       "---\n---\ntelegraf::global_tags: {dc: fra}\n",
+       {other_later}},
   };
   for (const Case& c : cases) {
     TempDir dir;
-    write_input_tree(dir.path(), {{"hiera.yaml", c.hiera_yaml}, {"data/common.yaml", c.data_file}});
+    std::map<std::string, std::string> files = {{"hiera.yaml", c.hiera_yaml}, {"data/common.yaml", c.data_file}};
+    if (!c.other_file.empty()) files["data/other.yaml"] = c.other_file;
+    write_input_tree(dir.path(), files);
     auto imported = import_hiera(dir.path(), HieraImportOptions{});
     if (!imported) {
       ADD_FAILURE() << c.name << ": " << imported.error().to_string();
@@ -773,17 +936,17 @@ TEST(ImportHiera, PsychReadsTheFirstDocumentAlone) {
     EXPECT_TRUE(spec["instances"].contains("inputs.cpu")) << c.name;
     EXPECT_FALSE(spec.contains("tags")) << c.name << ": " << spec.dump();
     EXPECT_EQ(imported->layers[0].warnings, c.warnings) << c.name;
+    EXPECT_EQ(imported->warnings, c.import_warnings) << c.name;
   }
 }
 
-// Files saved on Windows: a byte order mark and CR LF line ends. Puppet
-// reads hiera.yaml without its mark.
+// Files saved on Windows: a byte order mark and CR LF line ends.
 TEST(ImportHiera, AByteOrderMarkAndCrLfLineEnds) {
   const std::string mark(kUtf8ByteOrderMark);
   TempDir dir;
   write_input_tree(dir.path(), {
-                                   {"hiera.yaml", mark + "version: 5\r\nhierarchy:\r\n  - name: Common\r\n"
-                                                         "    path: common.yaml\r\n"},
+                                   {"hiera.yaml", mark + "# hierarchy\r\nversion: 5\r\nhierarchy:\r\n"
+                                                         "  - name: Common\r\n    path: common.yaml\r\n"},
                                    {"data/common.yaml", mark + "# telegraf\r\ntelegraf::inputs:\r\n  cpu: [{}]\r\n"
                                                                "telegraf::global_tags: {dc: fra}\r\n"},
                                });
@@ -845,6 +1008,56 @@ TEST(ImportHiera, ByteOrderMarksOfADataFile) {
       continue;
     }
     EXPECT_TRUE(layer_spec(imported->layers[0])["instances"].contains("inputs.cpu")) << c.name;
+  }
+}
+
+// Puppet reads hiera.yaml as it reads a data file, its marks kept: with
+// one before "version: 5" it keeps that line alone and looks the keys up in
+// its default hierarchy; with one before "---" it fails every lookup.
+TEST(ImportHiera, ByteOrderMarksOfHieraYaml) {
+  const std::string mark(kUtf8ByteOrderMark);
+  const std::string one_mark =
+      "hiera.yaml: not valid YAML: the text begins with a byte order mark (EF BB BF), which Puppet hands its YAML "
+      "loader with the text: it reads the first line one column right of the lines below";
+  const std::string two_marks =
+      "hiera.yaml: not valid YAML: the text begins with two byte order marks (EF BB BF EF BB BF)";
+  const std::string version = "version: 5\r\n";
+  const std::string hierarchy =
+      "hierarchy:\r\n  - {name: Node, path: 'nodes/%{trusted.certname}.yaml'}\r\n"
+      "  - {name: Common, path: common.yaml}\r\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string refusal;  // the start of it; none where hiera.yaml is read as written
+  };
+  const Case cases[] = {
+      {"a comment first", mark + "# levels\r\n" + version + hierarchy, ""},
+      {"a blank line first", mark + "\r\n" + version + hierarchy, ""},
+      {"version first", mark + version + hierarchy, one_mark},
+      {"the hierarchy first", mark + hierarchy + version, one_mark},
+      {"--- first", mark + "---\r\n" + version + hierarchy, one_mark},
+      {"two marks before a comment", mark + mark + "# levels\r\n" + version + hierarchy, two_marks},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    write_input_tree(dir.path(), {{"hiera.yaml", c.text},
+                                  {"data/nodes/web01.yaml", "telegraf::inputs: {cpu: [{}]}\n"},
+                                  {"data/common.yaml", "telegraf::inputs: {mem: [{}]}\n"}});
+    auto imported = import_hiera(dir.path(), HieraImportOptions{});
+    if (!c.refusal.empty()) {
+      if (imported) {
+        ADD_FAILURE() << c.name << " was imported";
+        continue;
+      }
+      EXPECT_TRUE(imported.error().to_string().starts_with(c.refusal))
+          << c.name << ": " << imported.error().to_string();
+      continue;
+    }
+    if (!imported) {
+      ADD_FAILURE() << c.name << ": " << imported.error().to_string();
+      continue;
+    }
+    EXPECT_EQ(imported->layers.size(), 2u) << c.name;
   }
 }
 

@@ -1,12 +1,18 @@
 // What the lookup_options of Hiera data files say of the keys the import
-// writes: the keys a hash or deep merge gathers from every level, and the
-// options with which Puppet's lookup hands a module another value than the
-// one the data files hold, which no layer can stand for.
+// writes, as Puppet's lookup applies them. A host's lookup_options are
+// those of the data files it reads, merged level over level as a hash
+// merge does: for one lookup_options key the upper level's options replace
+// the lower level's whole. A key's options are those under its own name,
+// else those of the first pattern ("^...") that matches it. Options with
+// which the lookup fails, or hands the module another value than a layer
+// holds, refuse the import; those that leave the value as it is do not.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/error.h"
 #include "core/json_fwd.h"
@@ -14,25 +20,33 @@
 namespace wick {
 
 struct HieraLookupOptions {
-  // Keys given a hash or deep merge by any data file.
-  std::set<std::string> merge_keys;
-  // Keys given convert_to or a unique merge, each with the first data file
-  // and option that do: a lookup hands the module the value converted, or
-  // an array of the values it finds.
-  struct Changing {
+  // One data file's lookup_options, its keys and values interpolated as a
+  // lookup reads them.
+  struct File {
     std::string source;
-    std::string option;  // as the refusal names it: "convert_to \"Sensitive\""
+    std::size_t level = 0;
+    // Read by every host: the level's path names no variable.
+    bool every_host = true;
+    Json options;  // a hash, or null where it is written null
   };
-  std::map<std::string, Changing> changing;
+  std::vector<File> files;  // in the hierarchy's order
+  // Keys given a hash or deep merge where a host looks them up, as
+  // check_lookup_options finds them.
+  std::set<std::string> merge_keys;
 };
 
 // Adds what `document` (a data file's, a mapping) says in lookup_options.
-// lookup_options that is not a hash (null aside) is refused: Puppet's
-// lookup then fails for every key.
-Status read_lookup_options(const Json& document, const std::string& source, HieraLookupOptions& options);
+// lookup_options that is not a hash (null aside), or whose interpolation
+// a lookup refuses, is refused: Puppet's lookup then fails for every key.
+Status read_lookup_options(const Json& document, const std::string& source, std::size_t level, bool every_host,
+                           HieraLookupOptions& options);
 
-// The refusal where lookup_options change the value of one of the keys the
-// import writes (`written`, whole keys: "telegraf::inputs").
-Status check_changed_values(const HieraLookupOptions& options, const std::set<std::string>& written);
+// The options of each key of `values` (each with the values the data files
+// give it) for every host: for the keys a layer holds (`written`), the
+// refusal where they fail its lookup or change the value it hands the
+// module, naming the file, lookup_options, the key and the option. Fills
+// `merge_keys`.
+Status check_lookup_options(HieraLookupOptions& options, const std::map<std::string, std::vector<Json>>& values,
+                            const std::set<std::string>& written);
 
 }  // namespace wick

@@ -1470,11 +1470,17 @@ def windows_cases():
     yield ("filebeat: a byte order mark and CR LF", "filebeat",
            {"filebeat.yml": windows_saved("filebeat.inputs: [{type: tcp, id: a}]\noutput.logstash: {hosts: [l]}\n")},
            expect_value(["spec", "instances", "inputs.a", "options", "use_output"], "imported-filebeat"))
+    # Puppet reads hiera.yaml as a data file, its mark kept: before a
+    # comment the mark is read past, before "version: 5" it keeps that
+    # line alone.
     yield ("hiera: a byte order mark and CR LF", "hiera",
-           {"puppet/hiera.yaml": windows_saved(HIERA),
+           {"puppet/hiera.yaml": windows_saved("# levels\n" + HIERA),
             "puppet/data/common.yaml": windows_saved("# common\ntelegraf::inputs:\n  exec:\n    - {k: 1}\n"
                                                      "telegraf::global_tags: {dc: fra}\n")},
            expect_value(["spec", "instances", "inputs.exec", "options"], {"k": 1}))
+    yield ("hiera: a byte order mark before version: 5 in hiera.yaml", "hiera",
+           {"puppet/hiera.yaml": windows_saved(HIERA), "puppet/data/common.yaml": "telegraf::inputs: {exec: [{}]}\n"},
+           expect_refusal("hiera.yaml", "byte order mark"))
     yield ("vector: a byte order mark and CR LF", "vector",
            {"v.yaml": windows_saved("data_dir: /d\nsources:\n  s: {type: stdin, k: 1}\n")},
            expect_value(["spec", "instances", "sources.stdin.s", "options"], {"k": 1}))

@@ -361,7 +361,27 @@ Result<Json> read_component_file(const std::filesystem::path& file, const std::s
   return component;
 }
 
+// A component directory given alone (HOST/sinks) is read by the import of
+// the configuration directory above it, each file one component: its
+// files are no configurations of their own. The refusal names the
+// directory to import instead.
+Status check_not_component_directory(const std::filesystem::path& path) {
+  std::filesystem::path given = path.lexically_normal();
+  if (given.filename().empty()) given = given.parent_path();
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(given, ec).lexically_normal();
+  const std::string name = absolute.filename().string();
+  if (ec || !one_of(kSubdirectories, name)) return {};
+  const bool named = !given.empty() && given.filename() != "." && given.filename() != "..";
+  std::filesystem::path above = named ? given.parent_path() : absolute.parent_path();
+  if (above.empty()) above = ".";
+  return Error(path.string() + " holds the " + name +
+               " of the Vector configuration directory above it, one component a file: import " + above.string());
+}
+
 }  // namespace
+
+std::span<const std::string_view> vector_component_directories() { return kSubdirectories; }
 
 bool is_vector_config_file(const std::filesystem::path& path) {
   std::error_code ec;
@@ -393,6 +413,7 @@ Result<std::vector<ImportedLayer>> import_vector(const std::filesystem::path& pa
     layers.push_back(std::move(layer));
     return layers;
   }
+  WICK_TRY(check_not_component_directory(path));
   WICK_ASSIGN(std::vector<std::filesystem::path> files, list_input_dir(path, is_vector_config_file));
   const std::string dir_name = input_directory_name(path);
   // Each file's layer, and last that of the component files, named apart

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +28,10 @@ Result<ImportedLayer> convert_vector_components(std::string_view source, const J
                                                 std::string_view over_limit_advice = kSmallerFilesAdvice,
                                                 std::string name = {});
 
+// The directories of a configuration directory that hold one component a
+// file, each named after the section its components go into.
+std::span<const std::string_view> vector_component_directories();
+
 // A regular file ending exactly in .yml, .yaml, .json or .toml.
 bool is_vector_config_file(const std::filesystem::path& path);
 
@@ -38,7 +43,8 @@ bool vector_directory_reads(const std::filesystem::path& input, const std::files
 // A file, or a directory: its top-level files, then one layer of the
 // components in its enrichment_tables, sources, transforms and sinks. A
 // file of one of those directories given alone is the one component it
-// holds there.
+// holds there; one of those directories given alone is refused, naming the
+// directory to import.
 Result<std::vector<ImportedLayer>> import_vector(const std::filesystem::path& path, const ImportOptions& options);
 
 }  // namespace wick

@@ -179,6 +179,34 @@ TEST(ImportVector, AComponentFileAloneIsThatComponent) {
   EXPECT_EQ(refused.error().to_string(), "bh.yaml: a spec file cannot hold batch (inf)");
 }
 
+// Each file of a component directory is one component of the directory
+// above it: the directory alone is no configuration directory.
+TEST(ImportVector, AComponentDirectoryAloneIsRefusedNamingTheDirectoryToImport) {
+  for (const std::string_view section : vector_component_directories()) {
+    const std::string name(section);
+    for (const std::string& given : {"host/" + name, "host/" + name + "/", "host/x/../" + name + "/."}) {
+      TempDir dir;
+      write_input_tree(dir.path(), {{"host/" + name + "/bh.yaml", "type: blackhole\n"}});
+      auto layers = import_vector(dir.path() / given, ImportOptions{});
+      if (layers) {
+        ADD_FAILURE() << given << " was imported: " << layers->front().content;
+        continue;
+      }
+      EXPECT_EQ(layers.error().to_string(), (dir.path() / given).string() + " holds the " + name +
+                                                " of the Vector configuration directory above it, one component a "
+                                                "file: import " +
+                                                (dir.path() / "host").string())
+          << given;
+    }
+  }
+  // A configuration directory's own name is no section.
+  TempDir dir;
+  write_input_tree(dir.path(), {{"sinks-a/bh.yaml", "type: blackhole\n"}});
+  auto layers = import_vector(dir.path() / "sinks-a", ImportOptions{});
+  ASSERT_TRUE(layers) << layers.error().to_string();
+  EXPECT_EQ(layers->front().instances, std::vector<std::string>{"settings.global"});
+}
+
 TEST(ImportVector, Failures) {
   struct Case {
     const char* name;

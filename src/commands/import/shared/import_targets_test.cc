@@ -119,6 +119,11 @@ TEST(ImportTargetsTest, WhatATargetHoldsDecides) {
        false,
        "refusing to import ../web-01/telegraf.conf alone: layers/a.toml holds the import of ../web-01/a.conf, another "
        "file of its directory, whose layers take the same names; import ../web-01 instead"},
+      {"another file of its directory imported alone for other hosts", std::nullopt, "theirs\n",
+       ImportedFile{
+           {"telegraf", "/hosts/web-01/a.conf", ImportHosts{"web"}}, sha256_hex("theirs\n"), {"/hosts/web-01/a.conf"}},
+       false,
+       "refusing to replace layers/a.toml: it holds the import of ../web-01/a.conf; import with another --prefix"},
       {"a file its directory's import does not read, imported alone", std::nullopt, "theirs\n",
        ImportedFile{{"telegraf", "/hosts/web-01/a.txt", kEveryHost}, sha256_hex("theirs\n"), {"/hosts/web-01/a.txt"}},
        false,
@@ -157,6 +162,51 @@ TEST(ImportTargetsTest, WhatATargetHoldsDecides) {
     EXPECT_EQ(plan->replaced.contains("layers/a.toml"), c.replaced) << c.name;
     EXPECT_TRUE(plan->removed.empty()) << c.name;
     EXPECT_EQ(plan->record.at("layers/a.toml"), web_one(kImported)) << c.name;
+  }
+}
+
+// Two files imported alone whose layers take the same names are sent to
+// the import of the nearest directory that holds them both, where that
+// import reads both, and to no directory above it.
+TEST(ImportTargetsTest, TwoFilesNamedAlikeAreSentToTheNearestDirectoryHoldingBoth) {
+  struct Case {
+    std::string name;
+    std::string mine;
+    std::string theirs;
+    std::string error;
+  };
+  const std::string other = "refusing to replace layers/a.toml: it holds the import of ";
+  const std::vector<Case> cases = {
+      {"two files of one directory", "/hosts/web-01/a.conf", "/hosts/web-01/b.conf",
+       "refusing to import ../web-01/a.conf alone: layers/a.toml holds the import of ../web-01/b.conf, another file "
+       "of its directory, whose layers take the same names; import ../web-01 instead"},
+      {"a file and one in the directory's telegraf.d", "/hosts/web-01/a.conf", "/hosts/web-01/telegraf.d/x/a.conf",
+       "refusing to import ../web-01/a.conf alone: layers/a.toml holds the import of ../web-01/telegraf.d/x/a.conf, "
+       "another file of its directory, whose layers take the same names; import ../web-01 instead"},
+      // The nearest directory holding both, telegraf.d, reads neither: the
+      // directory above it would, but names other layers too.
+      {"two files below telegraf.d", "/hosts/web-01/telegraf.d/x/a.conf", "/hosts/web-01/telegraf.d/y/a.conf",
+       other + "../web-01/telegraf.d/y/a.conf; import with another --prefix"},
+      {"files of two hosts' directories", "/hosts/web-01/a.conf", "/hosts/web-02/a.conf",
+       other + "../web-02/a.conf; import with another --prefix"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const fs::path base = base_tree_dir(dir.path());
+    put_target_file(dir.path() / "layers/a.toml", "theirs\n");
+    ImportRecord record;
+    record["layers/a.toml"] =
+        ImportedFile{{"telegraf", c.theirs, kEveryHost}, sha256_hex("theirs\n"), std::vector<std::string>{c.theirs}};
+    ImportRun run{{"telegraf", c.mine, kEveryHost},
+                  {{"layers/a.toml", kImported, {c.mine}, "import with another --prefix"}}};
+    // A directory's import reads its .conf files and those at any depth
+    // below its telegraf.d.
+    run.member_of = [](const fs::path&, const fs::path& relative) {
+      return relative.extension() == ".conf" && (relative.parent_path().empty() || *relative.begin() == "telegraf.d");
+    };
+    auto plan = plan_import(dir.path(), base, record, run, "/hosts/web-02/../wc", real_file_system());
+    ASSERT_FALSE(plan.ok()) << c.name;
+    EXPECT_EQ(plan.error().to_string(), c.error) << c.name;
   }
 }
 
