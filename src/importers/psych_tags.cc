@@ -44,8 +44,9 @@ YamlTag psych_local_tag(std::string_view spelling) {
     YamlTag value;
   };
   static constexpr Spelling kSpellings[] = {
-      {"!str", YamlTag::str},          {"!str:", YamlTag::str},  {"!ruby/string", YamlTag::str},
-      {"!ruby/string:", YamlTag::str}, {"!omap", YamlTag::omap}, {"!set", YamlTag::set},
+      {"!str", YamlTag::str},          {"!str:", YamlTag::str},       {"!ruby/string", YamlTag::str},
+      {"!ruby/string:", YamlTag::str}, {"!omap", YamlTag::omap},      {"!set", YamlTag::set},
+      {"!binary", YamlTag::binary},    {"!float", YamlTag::floating},
   };
   for (const Spelling& named : kSpellings) {
     if (spelling == named.tag) return named.value;

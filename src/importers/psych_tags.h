@@ -25,7 +25,8 @@ inline constexpr std::string_view kRubyObjectRefused =
     "Puppet's loader for a Ruby object, which its safe loading refuses";
 
 // The tag Psych reads a tag of the document's own ("!" and a name) as:
-// its own spellings of YAML's tags (!str, !omap, !set) and its Ruby tags;
+// its own spellings of YAML's tags (!str, !omap, !set, !binary, !float) and
+// its Ruby tags;
 // YamlTag::local for any other.
 YamlTag psych_local_tag(std::string_view spelling);
 

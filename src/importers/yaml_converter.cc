@@ -180,13 +180,17 @@ Result<Json> YamlConverter::sequence(std::uint32_t index) {
 // Whether a scalar's text is typed as the loader types scalars: quoted and
 // block scalars, and those tagged !!str, are text; so is one tagged "!"
 // for the loaders that keep the tag, while Puppet's loader types it as if
-// it were untagged. Other tags are read as each loader reads them.
+// it were untagged, and one tagged !!merge where the loader resolves no
+// scalar under that tag (go-yaml). Other tags are read as each loader reads
+// them.
 bool YamlConverter::is_typed(const YamlNode& scalar) const {
   switch (scalar.tag) {
     case YamlTag::none:
       return scalar.plain;
     case YamlTag::non_specific:
       return loader_.types_non_specific;
+    case YamlTag::merge:
+      return loader_.types_merge_tagged;
     case YamlTag::str:
       return false;
     default:

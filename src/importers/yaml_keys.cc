@@ -87,15 +87,16 @@ Result<std::string> YamlConverter::key_text(YamlRef ref) {
   }
   if (loader_.text_keys_only && is_typed(key)) {
     const PlainScalar typed = typed_value(key);
+    // go-yaml refuses a tagged key as it refuses a tagged value, whatever
+    // the text would be untagged (!!binary 1.5); a plain one it refuses as a
+    // value (0x past 64 bits) is text to it.
+    if (typed.kind == PlainScalar::Kind::refused && !typed.unwritable && key.tag != YamlTag::none) {
+      return Error(yaml_error_at(key.mark, "the key " + wick::quoted(key.text) + ": " + typed.refusal));
+    }
     if (const char* type = typed_key_type(typed, key.text)) {
       return Error(yaml_error_at(key.mark, "the key " + wick::quoted(key.text) + " is " + type + " to " +
                                                std::string(loader_.name) +
                                                ", which takes only text keys; write it in quotes"));
-    }
-    // go-yaml refuses a tagged key as it refuses a tagged value; a plain
-    // one it refuses as a value (0x past 64 bits) is text to it.
-    if (typed.kind == PlainScalar::Kind::refused && key.tag != YamlTag::none) {
-      return Error(yaml_error_at(key.mark, "the key " + wick::quoted(key.text) + ": " + typed.refusal));
     }
     if (typed.kind == PlainScalar::Kind::value && typed.value.is_string()) return typed.value.get<std::string>();
   }
@@ -141,6 +142,11 @@ Status YamlConverter::check_puppet_key(const YamlNode& key) {
                                              " to Puppet's loader, which its safe loading refuses; write it in "
                                              "quotes"));
   }
+  // Psych makes a float of a key under !!float as Ruby's Float() does, and
+  // fails to load the file where that fails.
+  if (key.tag == YamlTag::floating && typed.kind == PlainScalar::Kind::refused && !typed.unwritable) {
+    return Error(yaml_error_at(key.mark, "the key " + wick::quoted(key.text) + ": " + typed.refusal));
+  }
   if (path_.size() <= 1) return {};
   if (typed.kind == PlainScalar::Kind::value && typed.value.is_boolean()) {
     refusing_note(key.mark,
@@ -153,6 +159,9 @@ Status YamlConverter::check_puppet_key(const YamlNode& key) {
                       (typed.note.empty() ? "YAML 1.1 loaders read this form differently" : typed.note) +
                       "; write it in quotes",
                   key.text);
+  } else if (typed.kind == PlainScalar::Kind::refused && key.tag == YamlTag::binary) {
+    // A text of bytes to the loader, which no layer holds.
+    refusing_note(key.mark, "the key " + wick::quoted(key.text) + ": " + typed.refusal, key.text);
   } else if (typed.kind == PlainScalar::Kind::refused) {
     refusing_note(key.mark,
                   "the key " + wick::quoted(key.text) + " is a number to Puppet's loader that no layer can name (" +

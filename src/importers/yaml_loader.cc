@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::array<YamlLoader, 3> kLoaders = {{
     // serde_yaml, under Vector.
-    {.types = YamlTypes::core, .name = "Vector's YAML loader", .one_document = true},
+    {.types = YamlTypes::core, .name = "Vector's YAML loader", .types_merge_tagged = true, .one_document = true},
     // go-yaml v2, under Filebeat and Winlogbeat.
     {.types = YamlTypes::beats,
      .name = "the Beats' YAML loader",
@@ -28,6 +28,7 @@ constexpr std::array<YamlLoader, 3> kLoaders = {{
      .merges_quoted_key = true,
      .merges_aliased_key = true,
      .types_non_specific = true,
+     .types_merge_tagged = true,
      .keys_by_kind = true,
      .refuses_null_key = true,
      .local_tags = psych_local_tag,

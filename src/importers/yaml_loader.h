@@ -26,6 +26,9 @@ struct YamlLoader {
   bool refuses_unmerged = false;
   // A scalar tagged "!" is typed as if it were untagged.
   bool types_non_specific = false;
+  // A scalar tagged !!merge is typed as if it were untagged; else it is
+  // text, as under a tag the loader resolves no scalar of.
+  bool types_merge_tagged = false;
   // Keys are told apart by the kind the loader reads them as (the number 8
   // and the text "8" are two keys), and named as the lookup names them.
   bool keys_by_kind = false;

@@ -592,6 +592,24 @@ TEST(ReadYaml, TypedKeysAndRubyTagsAsPuppetLoadsThem) {
       {"a mapping tagged as a string", "m: !ruby/string {a: 1}\n", "!m: a string's tag (!!str, !str, !ruby/string)",
        R"({"m":{"a":1}})"},
       {"a key in Psych's spelling of a string", "m: {!str 010: a}\n", R"({"m":{"010":"a"}})", R"({"m":{"010":"a"}})"},
+      // Psych's own spellings of !!binary and !!float, which Vector's loader
+      // keeps as tags of the document's own: a top-level key is the text
+      // decoded, which Puppet's lookup finds.
+      {"keys in Psych's spelling of a binary", "!binary dGVsZWdyYWY6OmE=: 1\nm: {!binary aGk=: a}\n",
+       R"({"telegraf::a":1,"m":{"hi":"a"}})", R"({"dGVsZWdyYWY6OmE=":1,"m":{"aGk=":"a"}})"},
+      {"a binary key and the text it decodes to", "m: {!binary aGk=: a, hi: b}\n",
+       "!line 1, column 22: duplicate key \"hi\": Puppet's YAML loader reads it as the same key",
+       R"({"m":{"aGk=":"a","hi":"b"}})"},
+      {"a key in Psych's spelling of a float", "m: {!float 1: a, 2: b}\n", R"({"m":{"1.0":"a","2":"b"}})",
+       R"({"m":{"1":"a","2":"b"}})"},
+      {"a key that is no float, as its tag asks", "m: {!float abc: a}\n",
+       "!line 1, column 5: the key \"abc\": abc is not a float, as its tag !!float asks", R"({"m":{"abc":"a"}})"},
+      {"a key that is no float at the top", "!!float abc: a\n",
+       "!line 1, column 1: the key \"abc\": abc is not a float, as its tag !!float asks", R"({"abc":"a"})"},
+      // Loaded as a text of bytes, which no layer can hold: no number.
+      {"a binary key that is no UTF-8 text", "m: {!!binary //79: a}\n",
+       "?line 1, column 5: the key \"//79\": the !!binary value decodes to bytes that are not UTF-8 text",
+       R"({"m":{"//79":"a"}})"},
   };
   for (const auto& c : cases) {
     std::vector<YamlNote> notes;
@@ -767,6 +785,9 @@ TEST(ReadYaml, KeysAndDirectivesTheBeatsLoaderRefuses) {
        "!line 1, column 1: the key \"30s\": 30s is not null, as its tag !!null asks"},
       {"!!binary aGVsbG8=: 1\n", R"({"aGVsbG8=":1})", R"({"hello":1})"},
       {"!!binary aGVsbG8=: 1\nhello: 2\n", R"({"aGVsbG8=":1,"hello":2})", "!line 2, column 1: duplicate key \"hello\""},
+      {"!!binary 1.5: 1\n", R"({"1.5":1})",
+       "!line 1, column 1: the key \"1.5\": the !!binary value is not base64 text"},
+      {"!!merge y: 1\n!!merge 1: 2\n", R"({"y":1,"1":2})", R"({"y":1,"1":2})"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.yaml);
