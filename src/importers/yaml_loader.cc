@@ -20,7 +20,8 @@ constexpr std::array<YamlLoader, 3> kLoaders = {{
      .text_keys_only = true,
      .refuses_slash_escape = true,
      .yaml_11_only = true,
-     .refuses_second_mark = true},
+     .refuses_second_mark = true,
+     .keeps_later_marks = true},
     // Psych, under Puppet's lookup of Hiera data.
     {.types = YamlTypes::puppet,
      .name = "Puppet's YAML loader",

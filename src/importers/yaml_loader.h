@@ -53,6 +53,9 @@ struct YamlLoader {
   // A second byte order mark before the text is refused: the loader
   // misreads it.
   bool refuses_second_mark = false;
+  // A byte order mark that begins a later line is a character of that line,
+  // where libyaml skips it and reads the line one column right.
+  bool keeps_later_marks = false;
 };
 
 // The row of the loader that reads `types`.

@@ -1,6 +1,7 @@
 #include "importers/yaml_reader.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,6 +33,64 @@ std::string later_document_note(const YamlLaterDocument& later, YamlTypes types)
   return yaml_error_at(later.mark, text);
 }
 
+// The line and column of a byte of the text.
+YamlMark mark_at(std::string_view text, std::size_t at) {
+  const std::string_view before = text.substr(0, at);
+  const std::size_t line_start =
+      before.find_last_of('\n') == std::string_view::npos ? 0 : before.find_last_of('\n') + 1;
+  return {static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n')) + 1,
+          char_count(before.substr(line_start)) + 1};
+}
+
+// Whether a line begins at `at`: after a line break, as YAML 1.1 has them
+// (LF, CR, NEL, LS and PS).
+bool begins_line(std::string_view text, std::size_t at) {
+  const std::string_view before = text.substr(0, at);
+  return before.ends_with('\n') || before.ends_with('\r') || before.ends_with("\u0085") || before.ends_with("\u2028") ||
+         before.ends_with("\u2029");
+}
+
+// The text with a character of its own in place of each byte order mark
+// that begins a later line, for libyaml to read as the loader does: as a
+// character of that line. The first private-use character the text does not
+// hold, as long in UTF-8 as the mark, so that every position stays; a text
+// that holds them all is refused.
+struct MarksStoodIn {
+  std::string text;
+  std::string stand_in;
+};
+
+Result<std::optional<MarksStoodIn>> stand_in_for_later_marks(std::string_view text) {
+  std::vector<std::size_t> marks;
+  for (std::size_t at = text.find(kUtf8ByteOrderMark, 1); at != std::string_view::npos;
+       at = text.find(kUtf8ByteOrderMark, at + 1)) {
+    if (begins_line(text, at)) marks.push_back(at);
+  }
+  if (marks.empty()) return std::optional<MarksStoodIn>();
+  for (char32_t c = 0xE000; c <= 0xF8FF; ++c) {
+    std::string stand_in;
+    append_utf8(stand_in, c);
+    if (text.find(stand_in) != std::string_view::npos) continue;
+    MarksStoodIn stood{std::string(text), stand_in};
+    for (std::size_t at : marks) stood.text.replace(at, stand_in.size(), stand_in);
+    return std::optional<MarksStoodIn>(std::move(stood));
+  }
+  return Error(yaml_error_at(mark_at(text, marks.front()),
+                             "a byte order mark begins this line, which the Beats' YAML loader reads as a character "
+                             "of it; remove it"));
+}
+
+// Gives the marks back to the scalars that hold them.
+void restore_marks(YamlGraph& graph, const std::string& stand_in) {
+  for (YamlNode& node : graph.nodes) {
+    if (node.kind != YamlNode::Kind::scalar) continue;
+    for (std::size_t at = node.text.find(stand_in); at != std::string::npos;
+         at = node.text.find(stand_in, at + kUtf8ByteOrderMark.size())) {
+      node.text.replace(at, stand_in.size(), kUtf8ByteOrderMark);
+    }
+  }
+}
+
 // `one_document`: a later document, even an empty one, is refused rather
 // than noted.
 Result<Json> read_yaml_once(std::string_view text, YamlTypes types, std::vector<YamlNote>* notes, bool one_document) {
@@ -41,7 +100,14 @@ Result<Json> read_yaml_once(std::string_view text, YamlTypes types, std::vector<
     const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nul), '\n');
     return Error("line " + std::to_string(line) + ": a NUL character, which YAML allows nowhere");
   }
-  WICK_ASSIGN(YamlGraph graph, read_yaml_graph(text, kMaxYamlDepth, yaml_loader(types).local_tags));
+  const YamlLoader& loader = yaml_loader(types);
+  std::optional<MarksStoodIn> stood_in;
+  if (loader.keeps_later_marks) {
+    WICK_ASSIGN(stood_in, stand_in_for_later_marks(text));
+    if (stood_in) text = stood_in->text;
+  }
+  WICK_ASSIGN(YamlGraph graph, read_yaml_graph(text, kMaxYamlDepth, loader.local_tags));
+  if (stood_in) restore_marks(graph, stood_in->stand_in);
   if (yaml_loader(types).refuses_slash_escape && graph.slash_escape) {
     return Error(
         yaml_error_at(*graph.slash_escape,

@@ -395,6 +395,56 @@ TEST(ReadYaml, TwoByteOrderMarksAreNamed) {
   }
 }
 
+// A mark that begins a later line, as where two files saved with one are
+// joined: libyaml (Psych, under Puppet's loader) skips it and reads the line
+// one column right, where go-yaml reads it as a character of the line.
+TEST(ReadYaml, AMarkBeginningALaterLine) {
+  const std::string mark(kUtf8ByteOrderMark);
+  struct Case {
+    const char* name;
+    std::string text;
+    YamlTypes types;
+    std::string want;  // the value as JSON, or after a '!' a part of the refusal
+  };
+  const Case cases[] = {
+      {"Beats, a key", "filebeat.inputs: [1]\n" + mark + "output.console: {}\n", YamlTypes::beats,
+       R"({"filebeat.inputs":[1],"\ufeffoutput.console":{}})"},
+      {"Beats, a key after the first", "x: 1\n" + mark + "filebeat.inputs: [1]\noutput: 2\n", YamlTypes::beats,
+       R"({"x":1,"\ufefffilebeat.inputs":[1],"output":2})"},
+      {"Beats, a key and the same key marked", mark + "a: 1\r\n" + mark + "a: 2\r\n", YamlTypes::beats,
+       R"({"a":1,"\ufeffa":2})"},
+      {"Beats, a flow item", "x: [1,\n" + mark + "2]\n", YamlTypes::beats, R"({"x":[1,"\ufeff2"]})"},
+      {"Beats, a line indented after the mark", "a:\n" + mark + "  b: 1\n", YamlTypes::beats,
+       R"({"a":null,"\ufeff  b":1})"},
+      {"Beats, a comment", "x: 1\n" + mark + "# c\nz: 2\n", YamlTypes::beats,
+       "!line 3, column 1: could not find expected ':'"},
+      {"Beats, a mark inside a line", "x: a" + mark + "b\n", YamlTypes::beats, R"({"x":"a\ufeffb"})"},
+      {"Puppet, a flow item", "x: [1,\n" + mark + "2]\n", YamlTypes::puppet, R"({"x":[1,2]})"},
+      {"Puppet, a comment", "x: 1\n" + mark + "# c\ny: 2\n", YamlTypes::puppet, R"({"x":1,"y":2})"},
+      {"Puppet, a key", "x: 1\n" + mark + "y: 2\n", YamlTypes::puppet, "!did not find expected key"},
+  };
+  for (const Case& c : cases) {
+    std::vector<YamlNote> notes;
+    auto got = read_yaml(c.text, c.types, &notes);
+    // Every row is checked, whichever fail before it.
+    if (c.want.starts_with('!')) {
+      if (got) {
+        ADD_FAILURE() << c.name << " gave " << got->dump();
+      } else {
+        EXPECT_NE(got.error().to_string().find(c.want.substr(1)), std::string::npos)
+            << c.name << ": " << got.error().to_string();
+      }
+      continue;
+    }
+    if (!got) {
+      ADD_FAILURE() << c.name << ": " << got.error().to_string();
+      continue;
+    }
+    EXPECT_EQ(*got, Json::parse(c.want)) << c.name;
+    EXPECT_TRUE(notes.empty()) << c.name << ": " << (notes.empty() ? "" : notes.front().text);
+  }
+}
+
 // A note stands under every top-level key whose value holds the scalar,
 // through an alias or a merge, once under each: a reader that imports some
 // keys only sees it under those.
