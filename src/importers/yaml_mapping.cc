@@ -61,8 +61,8 @@ bool YamlConverter::is_merge_key(YamlRef ref) const {
 }
 
 // Both YAML 1.1 loaders merge in document order: a merged value replaces
-// the mapping's own one written before "<<", and one written after it
-// replaces the merged one.
+// the mapping's own one written before "<<", or one an earlier "<<" merged,
+// and one written after it replaces the merged one.
 Result<Json> YamlConverter::mapping(std::uint32_t index) {
   const YamlNode& node = node_at(index);
   if (loader_.psych_tags && node.tag == YamlTag::omap) {
@@ -71,7 +71,6 @@ Result<Json> YamlConverter::mapping(std::uint32_t index) {
   path_.push_back(index);
   Json object = Json::object();
   Members own;
-  bool merged = false;
   for (std::size_t i = 0; i + 1 < node.items.size(); i += 2) {
     const YamlRef key_ref = node.items[i];
     const YamlRef value_ref = node.items[i + 1];
@@ -80,8 +79,6 @@ Result<Json> YamlConverter::mapping(std::uint32_t index) {
       if (!loader_.merges) {
         return Error(yaml_error_at(key.mark, "a merge key (<<) is not read here; write the keys out"));
       }
-      if (merged) return Error(yaml_error_at(key.mark, "duplicate key \"<<\""));
-      merged = true;
       const std::size_t before_merge = pending_.size();
       WICK_ASSIGN(std::optional<Merged> merge, merge_value(key, value_ref));
       if (merge) {

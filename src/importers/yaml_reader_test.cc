@@ -67,6 +67,10 @@ TEST(ReadYaml, MergeKeysMergeForYaml11Loaders) {
       {"an inline mapping", "v: {<<: {x: 1}, w: 2}\n", R"({"x":1,"w":2})"},
       {"a merge inside a merged mapping", "a: &a {x: 1}\nb: &b {<<: *a, w: 2}\nv: {<<: *b}\n", R"({"x":1,"w":2})"},
       {"a << tagged !!str is an ordinary key", "v: {!!str <<: 1}\n", R"({"<<":1})"},
+      // Each merge key merges in turn, as written.
+      {"two merge keys", "a: &a {x: 1}\nb: &b {x: 2, w: 3}\nv:\n  <<: *a\n  <<: *b\n", R"({"x":2,"w":3})"},
+      {"two merge keys among own keys", "v:\n  x: 0\n  <<: {x: 1, w: 1}\n  <<: {w: 2}\n  z: 1\n",
+       R"({"x":1,"w":2,"z":1})"},
   };
   for (YamlTypes types : {YamlTypes::beats, YamlTypes::puppet}) {
     for (const auto& c : cases) {
@@ -129,9 +133,6 @@ TEST(ReadYaml, MergeKeyFormsAsEachLoaderReadsThem) {
     }
   }
   for (YamlTypes types : {YamlTypes::beats, YamlTypes::puppet}) {
-    auto twice = read_yaml("v: {<<: {a: 1}, <<: {b: 1}}\n", types);
-    ASSERT_FALSE(twice);
-    EXPECT_NE(twice.error().to_string().find("duplicate key \"<<\""), std::string::npos);
     auto repeated = read_yaml("b: &b {x: 1}\nv: {x: 1, <<: *b, x: 2}\n", types);
     ASSERT_FALSE(repeated);
     EXPECT_NE(repeated.error().to_string().find("duplicate key \"x\""), std::string::npos);
