@@ -10,6 +10,7 @@
 #include "core/unicode.h"
 #include "importers/testing/input_tree.h"
 #include "importers/unwritable_values.h"
+#include "importers/yaml_loader.h"
 
 namespace wick {
 namespace {
@@ -397,52 +398,53 @@ TEST(ReadYaml, TwoByteOrderMarksAreNamed) {
 }
 
 // A mark that begins a later line, as where two files saved with one are
-// joined: libyaml (Psych, under Puppet's loader) skips it and reads the line
-// one column right, where go-yaml reads it as a character of the line.
+// joined: libyaml (under Psych and Vector's loader) skips it and reads the
+// line one column right, where go-yaml reads it as a character of the line.
 TEST(ReadYaml, AMarkBeginningALaterLine) {
   const std::string mark(kUtf8ByteOrderMark);
   struct Case {
     const char* name;
     std::string text;
-    YamlTypes types;
-    std::string want;  // the value as JSON, or after a '!' a part of the refusal
+    // The value as JSON, or after a '!' a part of the refusal.
+    std::string go_yaml;
+    std::string libyaml;
   };
   const Case cases[] = {
-      {"Beats, a key", "filebeat.inputs: [1]\n" + mark + "output.console: {}\n", YamlTypes::beats,
-       R"({"filebeat.inputs":[1],"\ufeffoutput.console":{}})"},
-      {"Beats, a key after the first", "x: 1\n" + mark + "filebeat.inputs: [1]\noutput: 2\n", YamlTypes::beats,
-       R"({"x":1,"\ufefffilebeat.inputs":[1],"output":2})"},
-      {"Beats, a key and the same key marked", mark + "a: 1\r\n" + mark + "a: 2\r\n", YamlTypes::beats,
-       R"({"a":1,"\ufeffa":2})"},
-      {"Beats, a flow item", "x: [1,\n" + mark + "2]\n", YamlTypes::beats, R"({"x":[1,"\ufeff2"]})"},
-      {"Beats, a line indented after the mark", "a:\n" + mark + "  b: 1\n", YamlTypes::beats,
-       R"({"a":null,"\ufeff  b":1})"},
-      {"Beats, a comment", "x: 1\n" + mark + "# c\nz: 2\n", YamlTypes::beats,
-       "!line 3, column 1: could not find expected ':'"},
-      {"Beats, a mark inside a line", "x: a" + mark + "b\n", YamlTypes::beats, R"({"x":"a\ufeffb"})"},
-      {"Puppet, a flow item", "x: [1,\n" + mark + "2]\n", YamlTypes::puppet, R"({"x":[1,2]})"},
-      {"Puppet, a comment", "x: 1\n" + mark + "# c\ny: 2\n", YamlTypes::puppet, R"({"x":1,"y":2})"},
-      {"Puppet, a key", "x: 1\n" + mark + "y: 2\n", YamlTypes::puppet, "!did not find expected key"},
+      {"a key", "filebeat.inputs: [1]\n" + mark + "output.console: {}\n",
+       R"({"filebeat.inputs":[1],"\ufeffoutput.console":{}})", "!line 2, column 2: did not find expected key"},
+      {"a key after the first", "x: 1\n" + mark + "filebeat.inputs: [1]\noutput: 2\n",
+       R"({"x":1,"\ufefffilebeat.inputs":[1],"output":2})", "!did not find expected key"},
+      {"a key and the same key marked", mark + "a: 1\r\n" + mark + "a: 2\r\n", R"({"a":1,"\ufeffa":2})",
+       "!did not find expected key"},
+      {"a flow item", "x: [1,\n" + mark + "2]\n", R"({"x":[1,"\ufeff2"]})", R"({"x":[1,2]})"},
+      {"a line indented after the mark", "a:\n" + mark + "  b: 1\n", R"({"a":null,"\ufeff  b":1})", R"({"a":{"b":1}})"},
+      {"a comment", "x: 1\n" + mark + "# c\nz: 2\n", "!line 3, column 1: could not find expected ':'",
+       R"({"x":1,"z":2})"},
+      {"a mark inside a line", "x: a" + mark + "b\n", R"({"x":"a\ufeffb"})", R"({"x":"a\ufeffb"})"},
   };
-  for (const Case& c : cases) {
-    std::vector<YamlNote> notes;
-    auto got = read_yaml(c.text, c.types, &notes);
-    // Every row is checked, whichever fail before it.
-    if (c.want.starts_with('!')) {
-      if (got) {
-        ADD_FAILURE() << c.name << " gave " << got->dump();
-      } else {
-        EXPECT_NE(got.error().to_string().find(c.want.substr(1)), std::string::npos)
-            << c.name << ": " << got.error().to_string();
+  for (const YamlLoader& loader : yaml_loaders()) {
+    for (const Case& c : cases) {
+      const std::string& want = loader.keeps_later_marks ? c.go_yaml : c.libyaml;
+      const std::string row = std::string(c.name) + " for " + std::string(loader.name);
+      std::vector<YamlNote> notes;
+      auto got = read_yaml(c.text, loader.types, &notes);
+      // Every row is checked, whichever fail before it.
+      if (want.starts_with('!')) {
+        if (got) {
+          ADD_FAILURE() << row << " gave " << got->dump();
+        } else {
+          EXPECT_NE(got.error().to_string().find(want.substr(1)), std::string::npos)
+              << row << ": " << got.error().to_string();
+        }
+        continue;
       }
-      continue;
+      if (!got) {
+        ADD_FAILURE() << row << ": " << got.error().to_string();
+        continue;
+      }
+      EXPECT_EQ(*got, Json::parse(want)) << row;
+      EXPECT_TRUE(notes.empty()) << row << ": " << (notes.empty() ? "" : notes.front().text);
     }
-    if (!got) {
-      ADD_FAILURE() << c.name << ": " << got.error().to_string();
-      continue;
-    }
-    EXPECT_EQ(*got, Json::parse(c.want)) << c.name;
-    EXPECT_TRUE(notes.empty()) << c.name << ": " << (notes.empty() ? "" : notes.front().text);
   }
 }
 
