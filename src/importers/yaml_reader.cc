@@ -67,10 +67,22 @@ Result<std::optional<MarksStoodIn>> stand_in_for_later_marks(std::string_view te
     if (begins_line(text, at)) marks.push_back(at);
   }
   if (marks.empty()) return std::optional<MarksStoodIn>();
-  for (char32_t c = 0xE000; c <= 0xF8FF; ++c) {
+  // The private-use characters the text holds, in one pass: each is three
+  // bytes, the first EE or EF, which in valid UTF-8 only ever begins one.
+  constexpr char32_t kFirst = 0xE000;
+  constexpr char32_t kLast = 0xF8FF;
+  std::vector<bool> held(kLast - kFirst + 1);
+  for (std::size_t i = 0; i + 2 < text.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead != 0xEE && lead != 0xEF) continue;
+    const char32_t c = (char32_t{lead} & 0x0F) << 12 | (char32_t{static_cast<unsigned char>(text[i + 1])} & 0x3F) << 6 |
+                       (char32_t{static_cast<unsigned char>(text[i + 2])} & 0x3F);
+    if (c >= kFirst && c <= kLast) held[c - kFirst] = true;
+  }
+  for (char32_t c = kFirst; c <= kLast; ++c) {
+    if (held[c - kFirst]) continue;
     std::string stand_in;
     append_utf8(stand_in, c);
-    if (text.find(stand_in) != std::string_view::npos) continue;
     MarksStoodIn stood{std::string(text), stand_in};
     for (std::size_t at : marks) stood.text.replace(at, stand_in.size(), stand_in);
     return std::optional<MarksStoodIn>(std::move(stood));

@@ -402,6 +402,9 @@ TEST(ReadYaml, TwoByteOrderMarksAreNamed) {
 // line one column right, where go-yaml reads it as a character of the line.
 TEST(ReadYaml, AMarkBeginningALaterLine) {
   const std::string mark(kUtf8ByteOrderMark);
+  // Every private-use character of the basic plane.
+  std::string private_use;
+  for (char32_t c = 0xE000; c <= 0xF8FF; ++c) append_utf8(private_use, c);
   struct Case {
     const char* name;
     std::string text;
@@ -421,6 +424,11 @@ TEST(ReadYaml, AMarkBeginningALaterLine) {
       {"a comment", "x: 1\n" + mark + "# c\nz: 2\n", "!line 3, column 1: could not find expected ':'",
        R"({"x":1,"z":2})"},
       {"a mark inside a line", "x: a" + mark + "b\n", R"({"x":"a\ufeffb"})", R"({"x":"a\ufeffb"})"},
+      // The reader reads the mark through a character the text does not
+      // hold; one that holds them all is refused.
+      {"a text of every private-use character", "x: " + private_use + "\n" + mark + "# c\n",
+       "!line 2, column 1: a byte order mark begins this line, which the Beats' YAML loader reads as a character",
+       Json({{"x", private_use}}).dump()},
   };
   for (const YamlLoader& loader : yaml_loaders()) {
     for (const Case& c : cases) {
