@@ -31,20 +31,11 @@ std::optional<std::size_t> array_index(const Json& value, std::string_view step)
 }
 
 // Psych's safe loading makes a set of a mapping tagged as one, even an
-// empty one, and refuses it; a string's tag on a mapping asks for a
-// string made of it, which it fails to make of a mapping of settings.
+// empty one, and refuses it.
 const char* puppet_mapping_tag_refusal(YamlTag tag) {
-  switch (tag) {
-    case YamlTag::set:
-      return "a set's tag (!!set, !set) asks Puppet's loader for a set, which its safe loading refuses, empty or "
-             "not; write the mapping without it";
-    case YamlTag::str:
-      return "a string's tag (!!str, !str, !ruby/string) asks Puppet's loader for a string, not a hash; write the "
-             "mapping without it";
-    default:
-      break;
-  }
-  return nullptr;
+  if (tag != YamlTag::set) return nullptr;
+  return "a set's tag (!!set, !set) asks Puppet's loader for a set, which its safe loading refuses, empty or "
+         "not; write the mapping without it";
 }
 
 }  // namespace
@@ -157,6 +148,7 @@ Result<Json> YamlConverter::convert_node(std::uint32_t index) {
     case YamlNode::Kind::sequence:
       return sequence(index);
     case YamlNode::Kind::mapping:
+      if (loader_.psych_tags && node.tag == YamlTag::str) return string_mapping(index);
       return mapping(index);
   }
   return Json(nullptr);

@@ -98,6 +98,7 @@ class YamlConverter {
   // yaml_mapping.cc: mappings, !!omap and merges.
   Result<Json> mapping(std::uint32_t index);
   Result<Json> omap(std::uint32_t index);
+  Result<Json> string_mapping(std::uint32_t index);
   bool is_merge_key(YamlRef ref) const;
   Result<std::optional<Merged>> merge_value(const YamlNode& key, YamlRef value_ref);
   Status add_member(Json& object, Members& own, YamlRef key_ref, YamlRef value_ref);

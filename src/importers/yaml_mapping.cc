@@ -171,6 +171,48 @@ Result<Json> YamlConverter::omap(std::uint32_t index) {
   return object;
 }
 
+// Psych makes a string of a mapping tagged as one (!str, !!str,
+// !ruby/string): the value of its member "str", on which it sets the others
+// as instance variables, which Puppet's lookup never sees, and nothing of an
+// empty one. It fails to load the file where "str" is missing, or where
+// others stand beside a value Ruby keeps frozen (a number, a boolean, null).
+Result<Json> YamlConverter::string_mapping(std::uint32_t index) {
+  const YamlNode& node = node_at(index);
+  if (node.items.empty()) return Json(nullptr);
+  const std::string asks = (key_.empty() ? "" : key_ + ": ") +
+                           "a string's tag (!!str, !str, !ruby/string) on a mapping asks Puppet's loader ";
+  path_.push_back(index);
+  std::optional<Json> str;
+  bool others = false;
+  for (std::size_t i = 0; i + 1 < node.items.size(); i += 2) {
+    const YamlNode& key = node_at(node.items[i].node);
+    const bool is_str = key.kind == YamlNode::Kind::scalar && !puppet_symbol_key(key) &&
+                        (is_typed(key) ? typed_value(key).value == Json("str") : key.text == "str");
+    // The value takes the mapping's place: read where the mapping stands.
+    if (is_str) {
+      WICK_ASSIGN(str, convert(node.items[i + 1]));
+      continue;
+    }
+    others = true;
+    WICK_ASSIGN(std::string name, key_text(node.items[i]));
+    const std::string outer = std::exchange(key_, name);
+    where_.push_back(name);
+    WICK_ASSIGN(Json ignored, convert(node.items[i + 1]));
+    where_.pop_back();
+    key_ = outer;
+  }
+  path_.pop_back();
+  if (!str) {
+    return Error(yaml_error_at(node.mark, asks + "for its member \"str\", which it lacks; write the mapping without "
+                                                 "the tag"));
+  }
+  if (others && !str->is_string() && !str->is_array() && !str->is_object()) {
+    return Error(yaml_error_at(node.mark, asks + "to set its other members on its member \"str\", which it cannot on " +
+                                              str->dump() + "; write the value without the tag"));
+  }
+  return std::move(*str);
+}
+
 // The mapping a merge key brings in: one mapping, or several of which an
 // earlier one wins over a later one. Nothing when Puppet's loader keeps
 // "<<" as a key of its own: it merges no alias of a list, no list holding

@@ -650,8 +650,23 @@ TEST(ReadYaml, TypedKeysAndRubyTagsAsPuppetLoadsThem) {
       {"a set in Psych's spelling", "m: {k: !set {a: null}}\n", "!k: a set's tag", R"({"m":{"k":{"a":null}}})"},
       {"a sequence tagged as a set", "m: !!set [a]\n", R"({"m":["a"]})", R"({"m":["a"]})"},
       {"a sequence in Psych's spelling of an omap", "m: !omap [{a: 1}]\n", R"({"m":{"a":1}})", R"({"m":[{"a":1}]})"},
-      {"a mapping tagged as a string", "m: !ruby/string {a: 1}\n", "!m: a string's tag (!!str, !str, !ruby/string)",
+      // Psych makes a string of a mapping tagged as one: its member "str",
+      // the others set on it, which fails on a value Ruby keeps frozen.
+      {"a mapping tagged as a string", "m: !ruby/string {a: 1}\n",
+       "!line 1, column 4: m: a string's tag (!!str, !str, !ruby/string) on a mapping asks Puppet's loader for its "
+       "member \"str\", which it lacks",
        R"({"m":{"a":1}})"},
+      {"a mapping tagged as a string, its member str", "m: !str {str: abc}\n", R"({"m":"abc"})",
+       R"({"m":{"str":"abc"}})"},
+      {"a mapping tagged as a string, other members beside str", "m: !!str {x: 1, str: [1, 2]}\n", R"({"m":[1,2]})",
+       R"({"m":{"x":1,"str":[1,2]}})"},
+      {"an empty mapping tagged as a string", "m: !str {}\n", R"({"m":null})", R"({"m":{}})"},
+      {"a mapping tagged as a string, a number beside other members", "m: !str {str: 1, x: 2}\n",
+       "!m: a string's tag (!!str, !str, !ruby/string) on a mapping asks Puppet's loader to set its other members "
+       "on its member \"str\", which it cannot on 1",
+       R"({"m":{"str":1,"x":2}})"},
+      {"a mapping tagged as a string, a date beside str", "m: !str {str: abc, x: 2001-01-01}\n",
+       "!x: 2001-01-01 is a date", R"({"m":{"str":"abc","x":"2001-01-01"}})"},
       {"a key in Psych's spelling of a string", "m: {!str 010: a}\n", R"({"m":{"010":"a"}})", R"({"m":{"010":"a"}})"},
       // Psych's own spellings of !!binary and !!float, which Vector's loader
       // keeps as tags of the document's own: a top-level key is the text
