@@ -37,6 +37,30 @@ bool makes_a_mapping_object(std::string_view tag) {
 
 }  // namespace
 
+YamlTag psych_local_tag(std::string_view spelling) {
+  // Spellings Psych reads as it reads YAML's own tags.
+  struct Spelling {
+    std::string_view tag;
+    YamlTag value;
+  };
+  static constexpr Spelling kSpellings[] = {
+      {"!str", YamlTag::str},          {"!str:", YamlTag::str},       {"!ruby/string", YamlTag::str},
+      {"!ruby/string:", YamlTag::str}, {"!omap", YamlTag::omap},      {"!set", YamlTag::set},
+      {"!binary", YamlTag::binary},    {"!float", YamlTag::floating},
+  };
+  for (const Spelling& named : kSpellings) {
+    if (spelling == named.tag) return named.value;
+  }
+  // Psych reads every tag that begins so as a symbol's.
+  if (spelling.starts_with("!ruby/sym")) return YamlTag::ruby_symbol;
+  // A class named after Psych's shorthand of a string, a sequence or a
+  // mapping is a Ruby class, as after !ruby/.
+  for (std::string_view prefix : {"!ruby/", "!str:", "!seq:", "!map:"}) {
+    if (spelling.starts_with(prefix)) return YamlTag::ruby_object;
+  }
+  return YamlTag::local;
+}
+
 PsychTagReading psych_tag_reading(YamlNode::Kind kind, std::string_view tag) {
   switch (kind) {
     case YamlNode::Kind::scalar:

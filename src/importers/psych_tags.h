@@ -19,6 +19,17 @@ enum class PsychTagReading {
   elements,
 };
 
+// Psych's safe loading, which Puppet's loader uses, makes no object of a
+// Ruby class but a symbol: the whole file fails to load. Said after "asks".
+inline constexpr std::string_view kRubyObjectRefused =
+    "Puppet's loader for a Ruby object, which its safe loading refuses";
+
+// The tag Psych reads a tag of the document's own ("!" and a name) as:
+// its own spellings of YAML's tags (!str, !omap, !set, !binary, !float) and
+// its Ruby tags;
+// YamlTag::local for any other.
+YamlTag psych_local_tag(std::string_view spelling);
+
 // `tag` as written, one the graph types ruby_object.
 PsychTagReading psych_tag_reading(YamlNode::Kind kind, std::string_view tag);
 

@@ -74,7 +74,7 @@ std::string parser_error(const yaml_parser_t& parser, std::string_view text) {
   return message + ")";
 }
 
-YamlTag tag_of(const yaml_char_t* tag) {
+YamlTag tag_of(const yaml_char_t* tag, YamlLocalTags local_tags) {
   if (tag == nullptr) return YamlTag::none;
   const std::string_view text(reinterpret_cast<const char*>(tag));
   if (text == "!") return YamlTag::non_specific;
@@ -97,24 +97,8 @@ YamlTag tag_of(const yaml_char_t* tag) {
   for (const Named& named : kNamed) {
     if (text == named.tag) return named.value;
   }
-  // Psych's own spellings of a string, an omap and a set, which every other
-  // loader keeps as tags of the document's own, and reads alike either way.
-  static constexpr Named kPsych[] = {
-      {"!str", YamlTag::str},          {"!str:", YamlTag::str},  {"!ruby/string", YamlTag::str},
-      {"!ruby/string:", YamlTag::str}, {"!omap", YamlTag::omap}, {"!set", YamlTag::set},
-  };
-  for (const Named& named : kPsych) {
-    if (text == named.tag) return named.value;
-  }
-  // Psych reads every tag that begins so as a symbol's.
-  if (text.starts_with("!ruby/sym")) return YamlTag::ruby_symbol;
-  // A class named after Psych's shorthand of a string, a sequence or a
-  // mapping is a Ruby class, as after !ruby/.
-  if (text.starts_with("!ruby/") || text.starts_with("!str:") || text.starts_with("!seq:") ||
-      text.starts_with("!map:")) {
-    return YamlTag::ruby_object;
-  }
-  return text.starts_with('!') ? YamlTag::local : YamlTag::other;
+  if (!text.starts_with('!')) return YamlTag::other;
+  return local_tags == nullptr ? YamlTag::local : local_tags(text);
 }
 
 // Where the first \/ escape stands in the source of a double-quoted scalar,
@@ -186,8 +170,11 @@ class Parser {
 
 class GraphBuilder {
  public:
-  GraphBuilder(std::string_view text, std::size_t max_depth)
-      : text_(text), max_depth_(max_depth), may_hold_slash_escapes_(text.find("\\/") != std::string_view::npos) {}
+  GraphBuilder(std::string_view text, std::size_t max_depth, YamlLocalTags local_tags)
+      : text_(text),
+        max_depth_(max_depth),
+        local_tags_(local_tags),
+        may_hold_slash_escapes_(text.find("\\/") != std::string_view::npos) {}
 
   Status add(const yaml_event_t& event) {
     const YamlMark mark = mark_of(event.start_mark);
@@ -196,7 +183,7 @@ class GraphBuilder {
         const auto& scalar = event.data.scalar;
         YamlNode node;
         node.plain = scalar.style == YAML_PLAIN_SCALAR_STYLE;
-        node.tag = tag_of(scalar.tag);
+        node.tag = tag_of(scalar.tag, local_tags_);
         node.mark = mark;
         node.text.assign(reinterpret_cast<const char*>(scalar.value), scalar.length);
         node.expansion = {1, node.text.size(), 0};
@@ -236,7 +223,7 @@ class GraphBuilder {
   Status open(YamlNode::Kind kind, const YamlMark& mark, const yaml_char_t* anchor, const yaml_char_t* tag_text) {
     YamlNode node;
     node.kind = kind;
-    node.tag = tag_of(tag_text);
+    node.tag = tag_of(tag_text, local_tags_);
     node.mark = mark;
     node.expansion = {1, 0, 0};
     WICK_TRY(place(std::move(node), anchor));
@@ -315,6 +302,7 @@ class GraphBuilder {
 
   std::string_view text_;
   std::size_t max_depth_;
+  YamlLocalTags local_tags_;
   bool may_hold_slash_escapes_;
   std::size_t walked_chars_ = 0;
   std::size_t walked_bytes_ = 0;
@@ -361,9 +349,9 @@ std::vector<YamlLaterDocument> read_later_documents(Parser& parser) {
 
 }  // namespace
 
-Result<YamlGraph> read_yaml_graph(std::string_view text, std::size_t max_depth) {
+Result<YamlGraph> read_yaml_graph(std::string_view text, std::size_t max_depth, YamlLocalTags local_tags) {
   Parser parser(text);
-  GraphBuilder builder(text, max_depth);
+  GraphBuilder builder(text, max_depth, local_tags);
   for (;;) {
     WICK_ASSIGN(const yaml_event_t* event, parser.next());
     if (event->type == YAML_STREAM_END_EVENT) return builder.take();

@@ -32,7 +32,7 @@ Error yaml_too_deep(const YamlMark& mark, std::size_t max_depth);
 enum class YamlTag : std::uint8_t {
   none,
   non_specific,  // "!"
-  str,           // !!str, and Psych's !str and !ruby/string, without a class after them
+  str,           // !!str, and a loader's own spellings of it
   merge,         // !!merge
   boolean,       // !!bool
   integer,       // !!int
@@ -40,13 +40,14 @@ enum class YamlTag : std::uint8_t {
   null,          // !!null
   binary,        // !!binary
   timestamp,     // !!timestamp
-  omap,          // !!omap, and Psych's !omap
-  set,           // !!set, and Psych's !set
-  ruby_symbol,   // !ruby/symbol, !ruby/sym and their forms with a name after them, Psych's own
-  ruby_object,   // any other !ruby/ tag (!ruby/regexp, !ruby/object:Foo), and !str:, !seq:, !map: with a class
-                 // after them: Psych reads it by the node's kind (psych_tags.h)
-  local,         // a tag of this document's own: "!" and a name, as !x
-  other,         // any other global tag: !!pairs, tag:example.com,2024:x ...
+  omap,          // !!omap, and a loader's own spellings of it
+  set,           // !!set, and a loader's own spellings of it
+  // Psych's own (psych_tags.h):
+  ruby_symbol,  // !ruby/symbol, !ruby/sym and their forms with a name after them
+  ruby_object,  // any other !ruby/ tag (!ruby/regexp, !ruby/object:Foo), and !str:, !seq:, !map: with a class
+                // after them: Psych reads it by the node's kind
+  local,        // a tag of this document's own: "!" and a name, as !x, that the loader reads as no other
+  other,        // any other global tag: !!pairs, tag:example.com,2024:x ...
 };
 
 inline constexpr std::uint32_t kNotAnAlias = std::numeric_limits<std::uint32_t>::max();
@@ -113,11 +114,16 @@ struct YamlGraph {
   std::vector<YamlLaterDocument> later_documents;
 };
 
+// The tag a loader makes of a tag of the document's own ("!" and a name),
+// where it takes the spelling for one of its own (Psych's !binary is
+// !!binary): YamlTag::local for any other.
+using YamlLocalTags = YamlTag (*)(std::string_view spelling);
+
 // The first document of a UTF-8 text, and what follows it in
 // `later_documents`. An empty text, or one of comments only, has none. An
 // alias of an anchor not yet written and nodes nested deeper than
 // `max_depth` as written are refused, as is everything libyaml refuses up to
 // the end of the first document; errors read "line {}, column {}: {}".
-Result<YamlGraph> read_yaml_graph(std::string_view text, std::size_t max_depth);
+Result<YamlGraph> read_yaml_graph(std::string_view text, std::size_t max_depth, YamlLocalTags local_tags = nullptr);
 
 }  // namespace wick

@@ -69,7 +69,8 @@ struct YamlNote {
 
 // An empty text (or one of comments only) is null; one byte order mark
 // before the text is no part of it. A second one is refused for the Beats,
-// and named in the error where it keeps the text from being read. Errors
+// and named in the error where it keeps the text from being read; one that
+// begins a later line is read as the loader reads it (yaml_loader.h). Errors
 // read "line {}, column {}: {}" where the position is known.
 Result<Json> read_yaml(std::string_view text, YamlTypes types = YamlTypes::core,
                        std::vector<YamlNote>* notes = nullptr);

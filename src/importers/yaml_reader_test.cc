@@ -10,6 +10,7 @@
 #include "core/unicode.h"
 #include "importers/testing/input_tree.h"
 #include "importers/unwritable_values.h"
+#include "importers/yaml_loader.h"
 
 namespace wick {
 namespace {
@@ -67,6 +68,10 @@ TEST(ReadYaml, MergeKeysMergeForYaml11Loaders) {
       {"an inline mapping", "v: {<<: {x: 1}, w: 2}\n", R"({"x":1,"w":2})"},
       {"a merge inside a merged mapping", "a: &a {x: 1}\nb: &b {<<: *a, w: 2}\nv: {<<: *b}\n", R"({"x":1,"w":2})"},
       {"a << tagged !!str is an ordinary key", "v: {!!str <<: 1}\n", R"({"<<":1})"},
+      // Each merge key merges in turn, as written.
+      {"two merge keys", "a: &a {x: 1}\nb: &b {x: 2, w: 3}\nv:\n  <<: *a\n  <<: *b\n", R"({"x":2,"w":3})"},
+      {"two merge keys among own keys", "v:\n  x: 0\n  <<: {x: 1, w: 1}\n  <<: {w: 2}\n  z: 1\n",
+       R"({"x":1,"w":2,"z":1})"},
   };
   for (YamlTypes types : {YamlTypes::beats, YamlTypes::puppet}) {
     for (const auto& c : cases) {
@@ -129,9 +134,6 @@ TEST(ReadYaml, MergeKeyFormsAsEachLoaderReadsThem) {
     }
   }
   for (YamlTypes types : {YamlTypes::beats, YamlTypes::puppet}) {
-    auto twice = read_yaml("v: {<<: {a: 1}, <<: {b: 1}}\n", types);
-    ASSERT_FALSE(twice);
-    EXPECT_NE(twice.error().to_string().find("duplicate key \"<<\""), std::string::npos);
     auto repeated = read_yaml("b: &b {x: 1}\nv: {x: 1, <<: *b, x: 2}\n", types);
     ASSERT_FALSE(repeated);
     EXPECT_NE(repeated.error().to_string().find("duplicate key \"x\""), std::string::npos);
@@ -395,6 +397,65 @@ TEST(ReadYaml, TwoByteOrderMarksAreNamed) {
   }
 }
 
+// A mark that begins a later line, as where two files saved with one are
+// joined: libyaml (under Psych and Vector's loader) skips it and reads the
+// line one column right, where go-yaml reads it as a character of the line.
+TEST(ReadYaml, AMarkBeginningALaterLine) {
+  const std::string mark(kUtf8ByteOrderMark);
+  // Every private-use character of the basic plane.
+  std::string private_use;
+  for (char32_t c = 0xE000; c <= 0xF8FF; ++c) append_utf8(private_use, c);
+  struct Case {
+    const char* name;
+    std::string text;
+    // The value as JSON, or after a '!' a part of the refusal.
+    std::string go_yaml;
+    std::string libyaml;
+  };
+  const Case cases[] = {
+      {"a key", "filebeat.inputs: [1]\n" + mark + "output.console: {}\n",
+       R"({"filebeat.inputs":[1],"\ufeffoutput.console":{}})", "!line 2, column 2: did not find expected key"},
+      {"a key after the first", "x: 1\n" + mark + "filebeat.inputs: [1]\noutput: 2\n",
+       R"({"x":1,"\ufefffilebeat.inputs":[1],"output":2})", "!did not find expected key"},
+      {"a key and the same key marked", mark + "a: 1\r\n" + mark + "a: 2\r\n", R"({"a":1,"\ufeffa":2})",
+       "!did not find expected key"},
+      {"a flow item", "x: [1,\n" + mark + "2]\n", R"({"x":[1,"\ufeff2"]})", R"({"x":[1,2]})"},
+      {"a line indented after the mark", "a:\n" + mark + "  b: 1\n", R"({"a":null,"\ufeff  b":1})", R"({"a":{"b":1}})"},
+      {"a comment", "x: 1\n" + mark + "# c\nz: 2\n", "!line 3, column 1: could not find expected ':'",
+       R"({"x":1,"z":2})"},
+      {"a mark inside a line", "x: a" + mark + "b\n", R"({"x":"a\ufeffb"})", R"({"x":"a\ufeffb"})"},
+      // The reader reads the mark through a character the text does not
+      // hold; one that holds them all is refused.
+      {"a text of every private-use character", "x: " + private_use + "\n" + mark + "# c\n",
+       "!line 2, column 1: a byte order mark begins this line, which the Beats' YAML loader reads as a character",
+       Json({{"x", private_use}}).dump()},
+  };
+  for (const YamlLoader& loader : yaml_loaders()) {
+    for (const Case& c : cases) {
+      const std::string& want = loader.keeps_later_marks ? c.go_yaml : c.libyaml;
+      const std::string row = std::string(c.name) + " for " + std::string(loader.name);
+      std::vector<YamlNote> notes;
+      auto got = read_yaml(c.text, loader.types, &notes);
+      // Every row is checked, whichever fail before it.
+      if (want.starts_with('!')) {
+        if (got) {
+          ADD_FAILURE() << row << " gave " << got->dump();
+        } else {
+          EXPECT_NE(got.error().to_string().find(want.substr(1)), std::string::npos)
+              << row << ": " << got.error().to_string();
+        }
+        continue;
+      }
+      if (!got) {
+        ADD_FAILURE() << row << ": " << got.error().to_string();
+        continue;
+      }
+      EXPECT_EQ(*got, Json::parse(want)) << row;
+      EXPECT_TRUE(notes.empty()) << row << ": " << (notes.empty() ? "" : notes.front().text);
+    }
+  }
+}
+
 // A note stands under every top-level key whose value holds the scalar,
 // through an alias or a merge, once under each: a reader that imports some
 // keys only sees it under those.
@@ -589,9 +650,42 @@ TEST(ReadYaml, TypedKeysAndRubyTagsAsPuppetLoadsThem) {
       {"a set in Psych's spelling", "m: {k: !set {a: null}}\n", "!k: a set's tag", R"({"m":{"k":{"a":null}}})"},
       {"a sequence tagged as a set", "m: !!set [a]\n", R"({"m":["a"]})", R"({"m":["a"]})"},
       {"a sequence in Psych's spelling of an omap", "m: !omap [{a: 1}]\n", R"({"m":{"a":1}})", R"({"m":[{"a":1}]})"},
-      {"a mapping tagged as a string", "m: !ruby/string {a: 1}\n", "!m: a string's tag (!!str, !str, !ruby/string)",
+      // Psych makes a string of a mapping tagged as one: its member "str",
+      // the others set on it, which fails on a value Ruby keeps frozen.
+      {"a mapping tagged as a string", "m: !ruby/string {a: 1}\n",
+       "!line 1, column 4: m: a string's tag (!!str, !str, !ruby/string) on a mapping asks Puppet's loader for its "
+       "member \"str\", which it lacks",
        R"({"m":{"a":1}})"},
+      {"a mapping tagged as a string, its member str", "m: !str {str: abc}\n", R"({"m":"abc"})",
+       R"({"m":{"str":"abc"}})"},
+      {"a mapping tagged as a string, other members beside str", "m: !!str {x: 1, str: [1, 2]}\n", R"({"m":[1,2]})",
+       R"({"m":{"x":1,"str":[1,2]}})"},
+      {"an empty mapping tagged as a string", "m: !str {}\n", R"({"m":null})", R"({"m":{}})"},
+      {"a mapping tagged as a string, a number beside other members", "m: !str {str: 1, x: 2}\n",
+       "!m: a string's tag (!!str, !str, !ruby/string) on a mapping asks Puppet's loader to set its other members "
+       "on its member \"str\", which it cannot on 1",
+       R"({"m":{"str":1,"x":2}})"},
+      {"a mapping tagged as a string, a date beside str", "m: !str {str: abc, x: 2001-01-01}\n",
+       "!x: 2001-01-01 is a date", R"({"m":{"str":"abc","x":"2001-01-01"}})"},
       {"a key in Psych's spelling of a string", "m: {!str 010: a}\n", R"({"m":{"010":"a"}})", R"({"m":{"010":"a"}})"},
+      // Psych's own spellings of !!binary and !!float, which Vector's loader
+      // keeps as tags of the document's own: a top-level key is the text
+      // decoded, which Puppet's lookup finds.
+      {"keys in Psych's spelling of a binary", "!binary dGVsZWdyYWY6OmE=: 1\nm: {!binary aGk=: a}\n",
+       R"({"telegraf::a":1,"m":{"hi":"a"}})", R"({"dGVsZWdyYWY6OmE=":1,"m":{"aGk=":"a"}})"},
+      {"a binary key and the text it decodes to", "m: {!binary aGk=: a, hi: b}\n",
+       "!line 1, column 22: duplicate key \"hi\": Puppet's YAML loader reads it as the same key",
+       R"({"m":{"aGk=":"a","hi":"b"}})"},
+      {"a key in Psych's spelling of a float", "m: {!float 1: a, 2: b}\n", R"({"m":{"1.0":"a","2":"b"}})",
+       R"({"m":{"1":"a","2":"b"}})"},
+      {"a key that is no float, as its tag asks", "m: {!float abc: a}\n",
+       "!line 1, column 5: the key \"abc\": abc is not a float, as its tag !!float asks", R"({"m":{"abc":"a"}})"},
+      {"a key that is no float at the top", "!!float abc: a\n",
+       "!line 1, column 1: the key \"abc\": abc is not a float, as its tag !!float asks", R"({"abc":"a"})"},
+      // Loaded as a text of bytes, which no layer can hold: no number.
+      {"a binary key that is no UTF-8 text", "m: {!!binary //79: a}\n",
+       "?line 1, column 5: the key \"//79\": the !!binary value decodes to bytes that are not UTF-8 text",
+       R"({"m":{"//79":"a"}})"},
   };
   for (const auto& c : cases) {
     std::vector<YamlNote> notes;
@@ -767,6 +861,9 @@ TEST(ReadYaml, KeysAndDirectivesTheBeatsLoaderRefuses) {
        "!line 1, column 1: the key \"30s\": 30s is not null, as its tag !!null asks"},
       {"!!binary aGVsbG8=: 1\n", R"({"aGVsbG8=":1})", R"({"hello":1})"},
       {"!!binary aGVsbG8=: 1\nhello: 2\n", R"({"aGVsbG8=":1,"hello":2})", "!line 2, column 1: duplicate key \"hello\""},
+      {"!!binary 1.5: 1\n", R"({"1.5":1})",
+       "!line 1, column 1: the key \"1.5\": the !!binary value is not base64 text"},
+      {"!!merge y: 1\n!!merge 1: 2\n", R"({"y":1,"1":2})", R"({"y":1,"1":2})"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.yaml);

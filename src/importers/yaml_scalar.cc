@@ -16,6 +16,7 @@
 #include "core/text.h"
 #include "core/unicode.h"
 #include "importers/go_underscores.h"
+#include "importers/ruby_base64.h"
 #include "importers/unwritable_values.h"
 
 namespace wick {
@@ -425,16 +426,20 @@ PlainScalar of_kind(PlainScalar typed, std::string_view text, YamlTag tag) {
   return not_of_tag(text, tag);
 }
 
-// Standard base64, line breaks (and for Ruby's decoder any space) between
-// its characters left out, as the one UTF-8 text a layer can hold.
-PlainScalar decoded_binary(std::string_view text, std::string_view skipped) {
-  const std::string compact = without(text, skipped);
-  std::optional<std::string> bytes = base64_decode(compact);
-  if (!bytes) return refused("the !!binary value is not base64 text");
-  if (!is_valid_utf8(*bytes)) {
+// Decoded bytes as the one UTF-8 text a layer can hold.
+PlainScalar binary_text(std::string bytes) {
+  if (!is_valid_utf8(bytes)) {
     return refused("the !!binary value decodes to bytes that are not UTF-8 text, which a layer cannot hold");
   }
-  return text_of(*bytes);
+  return text_of(bytes);
+}
+
+// Standard base64, as Go decodes it: line breaks between its characters
+// left out.
+PlainScalar go_binary(std::string_view text) {
+  std::optional<std::string> bytes = base64_decode(without(text, "\r\n"));
+  if (!bytes) return refused("the !!binary value is not base64 text");
+  return binary_text(std::move(*bytes));
 }
 
 // The forms go-yaml takes for a timestamp (Go's time.Parse of a date, a date
@@ -486,7 +491,7 @@ PlainScalar beats_tagged(YamlTag tag, std::string_view s) {
       if (is_go_timestamp(s)) return text_of(s);
       return refused(std::string(s) + " is not a timestamp, as its tag !!timestamp asks");
     case YamlTag::binary:
-      return decoded_binary(s, "\r\n");
+      return go_binary(s);
     default:
       return text_of(s);
   }
@@ -519,11 +524,11 @@ PlainScalar core_tagged(YamlTag tag, std::string_view s) {
   }
 }
 
-// Psych decodes !!binary, makes a symbol of what !ruby/symbol holds and a
+// Psych decodes !!binary as Ruby decodes base64, makes a symbol of what !ruby/symbol holds and a
 // float of what !!float holds (Ruby's Float of the plain value), and types
 // every other tag's scalar as a plain one.
 PlainScalar puppet_tagged(YamlTag tag, std::string_view s) {
-  if (tag == YamlTag::binary) return decoded_binary(s, " \t\r\n");
+  if (tag == YamlTag::binary) return binary_text(ruby_base64_decode(s));
   if (tag == YamlTag::ruby_symbol) return ruby_symbol(s);
   PlainScalar typed = puppet_scalar(s);
   if (tag != YamlTag::floating) return typed;

@@ -288,8 +288,31 @@ TEST(YamlScalarForms, TaggedFormsAsEachLoaderReadsThem) {
       {"!!binary aGVsbG8=",     "\"aGVsbG8=\"",     "\"hello\"",                 "\"hello\""},
       {"!!binary \"aGVs\\nbG8=\"", "\"aGVs\\nbG8=\"", "\"hello\"",             "\"hello\""},
       {"!!binary aGVs bG8=",    "\"aGVs bG8=\"",    "!the !!binary value is not base64 text", "\"hello\""},
-      {"!!binary aGVsbG8",      "\"aGVsbG8\"",      "!the !!binary value is not base64 text",
-                                "!the !!binary value is not base64 text"},
+      // Go's decoder takes standard base64 alone; Ruby's, under Psych,
+      // skips what lies outside the alphabet, needs no padding, and ends at
+      // a '=' inside a group.
+      {"!!binary aGVsbG8",      "\"aGVsbG8\"",      "!the !!binary value is not base64 text", "\"hello\""},
+      {"!!binary a*Gk=",        "\"a*Gk=\"",        "!the !!binary value is not base64 text", "\"hi\""},
+      {"!!binary aG=k",         "\"aG=k\"",         "!the !!binary value is not base64 text", "\"h\""},
+      {"!!binary aGkhaGk=aGk=", "\"aGkhaGk=aGk=\"", "!the !!binary value is not base64 text", "\"hi!hi\""},
+      {"!!binary a",            "\"a\"",            "!the !!binary value is not base64 text", "\"\""},
+      // Psych's own spellings of !!binary and !!float, which the other
+      // loaders keep as tags of the document's own.
+      {"!binary aGk=",          "\"aGk=\"",         "\"aGk=\"",                  "\"hi\""},
+      {"!binary 'aG k='",       "\"aG k=\"",        "\"aG k=\"",                 "\"hi\""},
+      {"!float 1",              "\"1\"",            "\"1\"",                     "1.0"},
+      {"!float '2'",            "\"2\"",            "\"2\"",                     "2.0"},
+      {"!float 0x1F",           "\"0x1F\"",         "\"0x1F\"",                  "31.0"},
+      {"!float 1_000",          "\"1_000\"",        "\"1_000\"",                 "1000.0"},
+      {"!float .inf",           "\".inf\"",         "\".inf\"",                  "#inf"},
+      {"!float abc",            "\"abc\"",          "\"abc\"",                   "!abc is not a float, as its tag !!float asks"},
+      {"!float yes",            "\"yes\"",          "\"yes\"",                   "!yes is not a float, as its tag !!float asks"},
+      // go-yaml resolves no scalar under !!merge, as it resolves no tag
+      // outside its table: the text stays.
+      {"!!merge y",             "\"y\"",            "\"y\"",                     "\"y\""},
+      {"!!merge yes",           "\"yes\"",          "\"yes\"",                   "true"},
+      {"!!merge 0x1F",          "31",               "\"0x1F\"",                  "31"},
+      {"!!merge ~",             "null",             "\"~\"",                     "null"},
       {"!!binary //79",         "\"//79\"",         "!decodes to bytes that are not UTF-8 text",
                                 "!decodes to bytes that are not UTF-8 text"},
   };

@@ -756,6 +756,17 @@ TEST(ImportBeats, FilesSavedOnWindows) {
        "winlogbeat.yml: not valid YAML: the text begins with two byte order marks (EF BB BF EF BB BF), which the "
        "Beats' YAML loader misreads: it refuses the file or drops a character of a key; save it with one mark or "
        "none"},
+      // Two files saved with a mark and joined: the second mark is a
+      // character of the key after it to the Beats' loader, which then loads
+      // no input.
+      {"two files saved with a mark, joined",
+       BeatKind::Filebeat,
+       {{"filebeat.yml",
+         "\xEF\xBB\xBFoutput.logstash: {hosts: [l]}\r\n\xEF\xBB\xBF"
+         "filebeat.inputs:\r\n"
+         "  - {type: tcp, id: t}\r\n"}},
+       {},
+       ": no inputs to import"},
       {"UTF-16 cut short",
        BeatKind::Winlogbeat,
        {{"winlogbeat.yml", utf16(winlog, false) + "x"}},
