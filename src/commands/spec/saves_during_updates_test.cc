@@ -540,13 +540,14 @@ std::vector<std::string> switched_places(const Command& command) {
 // every later command with it. Each command stops before it writes
 // anything, naming the mount point, on every kind of file system.
 TEST(MountedTargets, ATargetThatIsAMountPointStopsTheCommandWithNothingWritten) {
-  for (const PlayedKind& file_system : file_systems()) {
-    // Where the kernel tells no mount id, a bind mount of the working
-    // copy's own file system is of its device, and nothing but the EBUSY of
-    // the rename itself tells it.
-    if (file_system.kind == FileSystemKind::BindMountInsideNoMountId) continue;
-    for (const Command& command : updating_commands()) {
-      for (const std::string& place : switched_places(command)) {
+  for (const Command& command : updating_commands()) {
+    const std::vector<std::string> places = switched_places(command);
+    for (const PlayedKind& file_system : file_systems()) {
+      // Where the kernel tells no mount id, a bind mount of the working
+      // copy's own file system is of its device, and nothing but the EBUSY
+      // of the rename itself tells it.
+      if (file_system.kind == FileSystemKind::BindMountInsideNoMountId) continue;
+      for (const std::string& place : places) {
         const std::string trace = command.name + file_system.name + ", " + place + " a mount point";
         ScratchDir dir;
         PlayedFileSystem played(file_system.kind, dir / "layers");
