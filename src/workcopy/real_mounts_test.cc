@@ -25,6 +25,7 @@
 #include "workcopy/file_system.h"
 #include "workcopy/settle_working_copy.h"
 #include "workcopy/testing/failing_file_system.h"
+#include "workcopy/testing/played_file_system.h"
 #include "workcopy/testing/scratch_dir.h"
 #include "workcopy/testing/stopped_at_step.h"
 #include "workcopy/testing/update_warnings.h"
@@ -186,6 +187,122 @@ TEST(RealMounts, AListedMountGoneStopsTheNextCommandUntilItIsBack) {
     ::umount2((at.dir / "kept").c_str(), MNT_DETACH);
   });
   if (!mounted) GTEST_SKIP() << "cannot mount";
+}
+
+// The stages an update left below `dir`, in `.glimmerwick` and on mounts.
+std::vector<std::string> stages_below(const fs::path& dir) {
+  std::vector<std::string> stages;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".stage-") || name.starts_with(".glimmerwick.stage-")) {
+      stages.push_back(entry.path().lexically_relative(dir).generic_string());
+    }
+  }
+  return stages;
+}
+
+// A file bind-mounted onto one the pull replaces or removes, as a one-file
+// volume or a Kubernetes `subPath` mounts it: of the working copy's own
+// file system, or of a tmpfs. The kernel renames and removes no mount
+// point: the pull stops before it writes anything, naming it, and once it
+// is unmounted the pull runs whole.
+TEST(RealMounts, AFileMountedOntoATargetStopsThePullWithNothingWritten) {
+  if (!own_mount_namespace()) GTEST_SKIP() << "no mount namespace of its own: not root, or no right to mount";
+  struct Source {
+    std::string name;
+    bool own_file_system;
+  };
+  const Source sources[] = {{"a file of the same file system", true}, {"a file of a tmpfs", false}};
+  const bool mounted = for_each_real_mount([&](const OnRealMount& at) {
+    for (const Source& source : sources) {
+      // Where the kernel tells no mount id, a file of the same file
+      // system is of its device, and nothing but the rename's EBUSY tells
+      // it.
+      if (source.own_file_system && at.trace.find("no mount id") != std::string::npos) continue;
+      for (const auto& [target, content] : kBefore) {
+        const std::string trace = at.trace + ", " + source.name + " mounted onto " + target;
+        const fs::path from = at.dir / ("from-" + std::to_string(source.own_file_system));
+        fs::create_directories(from);
+        if (!source.own_file_system) {
+          ASSERT_EQ(::mount("tmpfs", from.c_str(), "tmpfs", 0, nullptr), 0) << trace;
+        }
+        // What the working copy holds there: a copy with no change.
+        at.dir.write(from.filename().string() + "/volume.toml", content);
+        ASSERT_EQ(::mount((from / "volume.toml").c_str(), (at.wc / target).c_str(), nullptr, MS_BIND, nullptr), 0)
+            << trace;
+        const std::map<std::string, std::string> before = files_below(at.wc);
+        const Result<CheckedOut> refused =
+            check_out_revision(at.wc, 2, kAfter, testing::no_warning_expected(), at.machine);
+        ASSERT_FALSE(refused.ok()) << trace;
+        EXPECT_EQ(refused.error().to_string(),
+                  (at.wc / target).string() +
+                      " is a mount point, which cannot be replaced or removed; nothing was written; unmount it, or "
+                      "mount the directory that holds it instead, then run the command again")
+            << trace;
+        EXPECT_EQ(files_below(at.wc), before) << trace;
+        EXPECT_EQ(stages_below(at.wc), std::vector<std::string>{}) << trace;
+        EXPECT_FALSE(has_update_journal(at.wc, at.machine)) << trace;
+        ASSERT_EQ(::umount2((at.wc / target).c_str(), 0), 0) << trace;
+        if (!source.own_file_system) ::umount2(from.c_str(), MNT_DETACH);
+        ASSERT_TRUE(check_out_revision(at.wc, 2, kAfter, testing::no_warning_expected(), at.machine).ok()) << trace;
+        EXPECT_EQ(files_below(at.wc), kAfter) << trace;
+        // Back where the next target starts.
+        ASSERT_TRUE(check_out_revision(at.wc, 1, kBefore, testing::no_warning_expected(), at.machine).ok()) << trace;
+      }
+    }
+    ::umount2((at.wc / "layers").c_str(), MNT_DETACH);
+  });
+  if (!mounted) GTEST_SKIP() << "cannot mount";
+}
+
+// A file bind-mounted onto another answers each call the update may make
+// of it as the played bind mount of one file does, on which the tables of
+// the updating commands rest: no rename or removal replaces it, no link
+// reaches across it, and it lies on a mount of its own.
+TEST(RealMounts, AFileMountedOntoAnotherAnswersAsThePlayedOne) {
+  if (!own_mount_namespace()) GTEST_SKIP() << "no mount namespace of its own: not root, or no right to mount";
+  struct Call {
+    std::string name;
+    // The call's answer, in the directory `wc` where a.toml is mounted.
+    std::function<int(FileSystem&, const fs::path& wc)> answer;
+  };
+  const auto rename_of = [](const char* from, const char* to, RenameMode mode) {
+    return [=](FileSystem& fs, const fs::path& wc) { return fs.rename(wc / from, wc / to, mode); };
+  };
+  const auto other_mount = [](FileSystem& fs, const fs::path& wc) {
+    std::uint64_t file = 0;
+    std::uint64_t dir = 0;
+    if (const int error = fs.mount_id(wc / "a.toml", file); error != 0) return error;
+    if (const int error = fs.mount_id(wc, dir); error != 0) return error;
+    return file == dir ? 0 : 1;
+  };
+  const std::vector<Call> calls = {
+      {"its rename", rename_of("a.toml", "moved.toml", RenameMode::Replacing)},
+      {"a rename over it", rename_of("b.toml", "a.toml", RenameMode::Replacing)},
+      {"a rename to it that replaces nothing", rename_of("b.toml", "a.toml", RenameMode::NotReplacing)},
+      {"its exchange", rename_of("b.toml", "a.toml", RenameMode::Exchanging)},
+      {"its removal", [](FileSystem& fs, const fs::path& wc) { return fs.unlink(wc / "a.toml"); }},
+      {"its link", [](FileSystem& fs, const fs::path& wc) { return fs.link(wc / "a.toml", wc / "linked.toml"); }},
+      {"its mount, another than its directory's (1)", other_mount},
+  };
+  for (const Call& call : calls) {
+    std::vector<int> answers;
+    for (const bool real : {true, false}) {
+      ScratchDir dir;
+      dir.write("wc/a.toml", "a\n");
+      dir.write("wc/b.toml", "b\n");
+      dir.write("volume.toml", "v\n");
+      testing::PlayedFileSystem played(testing::FileSystemKind::Local);
+      if (real) {
+        ASSERT_EQ(::mount((dir / "volume.toml").c_str(), (dir / "wc/a.toml").c_str(), nullptr, MS_BIND, nullptr), 0);
+      } else {
+        played.bind_mount_at(dir / "wc/a.toml");
+      }
+      answers.push_back(call.answer(real ? real_file_system() : played, dir / "wc"));
+      if (real) ::umount2((dir / "wc/a.toml").c_str(), MNT_DETACH);
+    }
+    EXPECT_EQ(answers[1], answers[0]) << call.name << ": played, then this machine's";
+  }
 }
 
 // The mount each path lies on, found in the kernel's mount table as on a

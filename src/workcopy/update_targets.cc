@@ -13,6 +13,7 @@
 #include "workcopy/file_access.h"
 #include "workcopy/import_record.h"
 #include "workcopy/kept_save_record.h"
+#include "workcopy/mounted_targets.h"
 #include "workcopy/update_mounts.h"
 #include "workcopy/working_copy.h"
 
@@ -127,6 +128,7 @@ Status check_update_targets(const std::filesystem::path& root, const WorkingCopy
   // Whatever lies at the place of the record of unchanged files is
   // replaced, never followed: `.glimmerwick` itself was checked above.
   for (const auto& [path, content] : update.files) WICK_TRY(check_target(root, path, update.files, fs));
+  WICK_TRY(refuse_mounted_targets(root, update, fs));
   return {};
 }
 

@@ -13,6 +13,8 @@
 
 namespace wick {
 
+// Also: no target, record or base copy the update replaces is a mount
+// point (mounted_targets.h).
 Status check_update_targets(const std::filesystem::path& root, const WorkingCopyUpdate& update, FileSystem& fs);
 
 // Also: `.glimmerwick` and the staging directory are directories of their

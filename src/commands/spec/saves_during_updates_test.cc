@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -499,6 +500,70 @@ TEST(SavesDuringUpdates, ASaveAtTheSwitchItselfIsNeverLost) {
         }
         EXPECT_EQ(files_below(dir), expected) << trace;
         EXPECT_FALSE(needs_settling(dir.path(), real_file_system())) << trace;
+      }
+    }
+  }
+}
+
+// What `command`'s switch renames, replaces or removes, as its update
+// names it: each target of its steps ("write PATH", "remove PATH") that
+// lies there before it, and each record or base copy in `.glimmerwick`
+// that its stage holds the new one of as the journal is written.
+std::vector<std::string> switched_places(const Command& command) {
+  ScratchDir dir;
+  start_from(command, dir);
+  const std::map<std::string, std::string> before = files_below(dir);
+  std::set<std::string> places;
+  const UpdateStepHook record = [&](std::string_view step) {
+    for (const std::string_view verb : {"write ", "remove "}) {
+      if (step.starts_with(verb) && before.contains(std::string(step.substr(verb.size())))) {
+        places.emplace(step.substr(verb.size()));
+      }
+    }
+    if (step != "journal") return StepAction::Go;
+    for (const std::string& stage : stages_below(dir)) {
+      for (const auto& entry : fs::directory_iterator(dir / stage)) {
+        const std::string in_marker = std::string(kMarkerDir) + "/" + entry.path().filename().string();
+        if (fs::exists(dir / in_marker)) places.insert(in_marker);
+      }
+    }
+    return StepAction::Go;
+  };
+  EXPECT_TRUE(command.run(dir, record, real_file_system(), testing::no_warning_expected()).ok()) << command.name;
+  return {places.begin(), places.end()};
+}
+
+// A file mounted on its own onto one the update replaces or removes (a
+// bind mount of one file, as a one-file volume or a Kubernetes `subPath`
+// makes), or a directory mounted at the base copy: the kernel renames and
+// removes no mount point, so a switch begun there would stop half way, and
+// every later command with it. Each command stops before it writes
+// anything, naming the mount point, on every kind of file system.
+TEST(MountedTargets, ATargetThatIsAMountPointStopsTheCommandWithNothingWritten) {
+  for (const Command& command : updating_commands()) {
+    const std::vector<std::string> places = switched_places(command);
+    for (const PlayedKind& file_system : file_systems()) {
+      // Where the kernel tells no mount id, a bind mount of the working
+      // copy's own file system is of its device, and nothing but the EBUSY
+      // of the rename itself tells it.
+      if (file_system.kind == FileSystemKind::BindMountInsideNoMountId) continue;
+      for (const std::string& place : places) {
+        const std::string trace = command.name + file_system.name + ", " + place + " a mount point";
+        ScratchDir dir;
+        PlayedFileSystem played(file_system.kind, dir / "layers");
+        start_from(command, dir);
+        played.bind_mount_at(dir / place);
+        const std::map<std::string, std::string> before = files_below(dir);
+        const Result<KeptSaves> ran = command.run(dir, {}, played, testing::no_warning_expected());
+        ASSERT_FALSE(ran.ok()) << trace;
+        EXPECT_EQ(ran.error().to_string(),
+                  (dir / place).string() +
+                      " is a mount point, which cannot be replaced or removed; nothing was written; unmount it, or "
+                      "mount the directory that holds it instead, then run the command again")
+            << trace;
+        EXPECT_EQ(files_below(dir), before) << trace;
+        EXPECT_EQ(stages_below(dir), std::vector<std::string>{}) << trace;
+        EXPECT_FALSE(has_update_journal(dir.path(), real_file_system())) << trace;
       }
     }
   }

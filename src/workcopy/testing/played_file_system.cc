@@ -139,6 +139,7 @@ PlayedFileSystem::PlayedFileSystem(FileSystemKind kind, std::filesystem::path mo
   for (const std::string& below : played_mount_points(kind)) {
     mounts_.push_back((below.empty() ? mounted_ : mounted_ / below).lexically_normal());
   }
+  kind_mounts_ = mounts_.size();
   if (kind_ != FileSystemKind::FuseView) return;
   std::string pattern = (std::filesystem::temp_directory_path() / "wick-view-locks-XXXXXX").string();
   if (real_.make_unique_directory(pattern) == 0) view_locks_ = pattern;
@@ -216,7 +217,9 @@ void PlayedFileSystem::play_device(const std::filesystem::path& path, struct sta
   // system given a name on either side, by a command that ran where no
   // mount was seen, is still one file, as same-file checks must find.
   // A bind mount is of the device it was made from.
-  if (S_ISDIR(st.st_mode) && inside_mount(path) && !is_bind_mount(kind_)) st.st_dev = ~st.st_dev;
+  if (!S_ISDIR(st.st_mode) || is_bind_mount(kind_)) return;
+  const std::size_t at = mount_at(path);
+  if (at > 0 && at <= kind_mounts_) st.st_dev = ~st.st_dev;
 }
 
 int PlayedFileSystem::mount_id(const std::filesystem::path& path, std::uint64_t& id) {
@@ -283,6 +286,9 @@ int PlayedFileSystem::remove_directory(const std::filesystem::path& dir) {
 int PlayedFileSystem::unlink(const std::filesystem::path& path) {
   OpenNames open;
   remove_closed_hidden(open);
+  // A directory is refused as one first.
+  struct stat st;
+  if (is_mount_point(path) && real_.lstat(path, st) == 0 && !S_ISDIR(st.st_mode)) return EBUSY;
   if (hide_if_open(path, open)) return 0;
   return real_.unlink(path);
 }
@@ -290,6 +296,9 @@ int PlayedFileSystem::unlink(const std::filesystem::path& path) {
 int PlayedFileSystem::rename(const std::filesystem::path& from, const std::filesystem::path& to, RenameMode mode) {
   OpenNames open;
   remove_closed_hidden(open);
+  // The kernel refuses a name that is taken before it asks whether a
+  // mount lies there.
+  if (mode == RenameMode::NotReplacing && is_mount_point(to)) return EEXIST;
   if (is_mount_point(from) || is_mount_point(to)) return EBUSY;
   if (crosses_mount(from, to)) return EXDEV;
   // The kernel answers these before it asks the file system.

@@ -100,6 +100,13 @@ class PlayedFileSystem final : public FileSystem {
   // The hidden names a FUSE file system has made for files still open.
   std::vector<std::filesystem::path> hidden_files();
 
+  // Plays a bind mount of a file or directory of this machine's file
+  // system at `path`, besides the kind's mounts, as a one-file volume or a
+  // Kubernetes `subPath` mounts a file onto another: of the device of
+  // what it shows, but a mount of its own number, which no rename or
+  // removal replaces (EBUSY), across which renames and links answer EXDEV.
+  void bind_mount_at(const std::filesystem::path& path) { mounts_.push_back(path.lexically_normal()); }
+
   // The played mounts taken away, as by umount, or put back: without
   // them the file system answers as this machine's. What lies in their
   // directories is the test's to move aside and back, as a mount shows
@@ -138,8 +145,10 @@ class PlayedFileSystem final : public FileSystem {
 
   FileSystemKind kind_;
   std::filesystem::path mounted_;
-  // The mount points played, outermost first.
+  // The mount points played, outermost first, then those bind_mount_at
+  // adds (the first `kind_mounts_` are the kind's own).
   std::vector<std::filesystem::path> mounts_;
+  std::size_t kind_mounts_ = 0;
   bool mounted_now_ = true;
   FileSystem& real_;
   std::uint64_t next_hidden_ = 1;
