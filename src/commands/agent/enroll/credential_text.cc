@@ -38,7 +38,8 @@ Status check_env_credential(EnrollKind kind, std::string_view text, const Creden
   const std::optional<std::string> agents = value ? variable.token_in_value(*value) : std::nullopt;
   if (agents != read_back) {
     return Error(what + " sets " + std::string(variable.name) +
-                 " twice or quoted, so that --reuse would present another token than the agent's");
+                 " twice, quoted or with a '\\' escape, so that --reuse would present another token than the "
+                 "agent's");
   }
   return {};
 }

@@ -1043,8 +1043,8 @@ TEST(EnrollScenario, RepliesWithoutAUsableCredentialKeepTheFile) {
   const std::string kept_vector = "Authorization = \"Bearer wka_working\"\n";
   const std::string telegraf_none = "the enrollment response's env has no TELEGRAF_CONTROLLER_TOKEN line with a token";
   const std::string telegraf_other =
-      "the enrollment response's env sets TELEGRAF_CONTROLLER_TOKEN twice or quoted, so that --reuse would present "
-      "another token than the agent's";
+      "the enrollment response's env sets TELEGRAF_CONTROLLER_TOKEN twice, quoted or with a '\\' escape, so that "
+      "--reuse would present another token than the agent's";
   const std::string logstash_none =
       "the enrollment response's environment has no GLIMMERWICK_CONFIG_URL line with a token";
   const std::string vector_none =
@@ -1078,6 +1078,8 @@ TEST(EnrollScenario, RepliesWithoutAUsableCredentialKeepTheFile) {
        telegraf_other},
       {"telegraf env with an empty quoted token", "telegraf", R"({"env":"TELEGRAF_CONTROLLER_TOKEN=''\n"})",
        telegraf_other},
+      {"telegraf env with an escape in the token", "telegraf", R"({"env":"TELEGRAF_CONTROLLER_TOKEN=wat\\_e\n"})",
+       telegraf_other},
       {"telegraf env setting the token twice", "telegraf",
        R"({"env":"TELEGRAF_CONTROLLER_TOKEN=wat_a\nTELEGRAF_CONTROLLER_TOKEN=wat_b\n"})", telegraf_other},
       {"logstash environment without a URL", "logstash", R"({"environment":"A=1\n","settings_block":"S"})",
@@ -1092,8 +1094,13 @@ TEST(EnrollScenario, RepliesWithoutAUsableCredentialKeepTheFile) {
       {"logstash URL set twice", "logstash",
        R"({"environment":"GLIMMERWICK_CONFIG_URL=https://h/wka_a/pipeline.conf\n)"
        R"(GLIMMERWICK_CONFIG_URL=https://h/wka_b/pipeline.conf\n","settings_block":"S"})",
-       "the enrollment response's environment sets GLIMMERWICK_CONFIG_URL twice or quoted, so that --reuse would "
-       "present another token than the agent's"},
+       "the enrollment response's environment sets GLIMMERWICK_CONFIG_URL twice, quoted or with a '\\' escape, so "
+       "that --reuse would present another token than the agent's"},
+      // The service manager takes the backslash off, --reuse would not.
+      {"logstash URL with an escape", "logstash",
+       R"({"environment":"GLIMMERWICK_CONFIG_URL=https://h/wka_\\a/pipeline.conf\n","settings_block":"S"})",
+       "the enrollment response's environment sets GLIMMERWICK_CONFIG_URL twice, quoted or with a '\\' escape, so "
+       "that --reuse would present another token than the agent's"},
       {"vector bootstrap empty", "vector", R"({"bootstrap":""})", vector_none},
       {"vector bootstrap without the header line", "vector", R"({"bootstrap":"[sinks.g]\ntype = \"http\"\n"})",
        vector_none},
