@@ -41,8 +41,9 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 // What quotes or a backslash may hold: printable ASCII or a tab.
 bool is_quotable(char c) { return c == '\t' || (c >= ' ' && c <= '~'); }
 
-// The characters a backslash escapes in double quotes, where service
-// managers have not always taken the backslash off.
+// The characters a backslash escapes in double quotes. Shells and systemd
+// take such a backslash off; it is refused, so that the text between the
+// quotes is the value, for a reader that takes no escapes too.
 constexpr std::string_view kDoubleQuoteEscaped = "\"\\$`";
 
 const std::string kNotAValue = " is neither a comment nor NAME=VALUE with a plain or quoted value";

@@ -574,8 +574,9 @@ std::vector<SourcedCase> generated_cases(std::size_t count) {
 }
 
 // Whether `line` holds, in double quotes, a '\' before a character it
-// escapes there ('"', '\', '$', '`'): every shell takes the backslash off,
-// and systemd since long, but not every service manager ever has.
+// escapes there ('"', '\', '$', '`'): every shell and systemd take the
+// backslash off, and the check refuses it, so that the text between the
+// quotes is the value for a reader that takes no escapes too.
 bool escapes_in_double_quotes(std::string_view line) {
   const std::size_t equals = line.find('=');
   if (equals == std::string_view::npos || line.substr(equals + 1).find('"') != 0) return false;
