@@ -1,8 +1,9 @@
 // The check of an environment text from an enrollment reply: whatever the
 // text, an accepted one has LF line ends and no line a service manager
 // drops or a shell stops reading at, is accepted again as
-// it is, and gives each variable it sets the value of its last line, the
-// quotes taken off. The same text read as a Vector bootstrap is accepted
+// it is, and gives each variable it sets the value of its last line: a
+// quoted one the text between its quotes, a bare one no longer than it is
+// written. The same text read as a Vector bootstrap is accepted
 // exactly when, read as TOML, it sends Vector the token `--reuse` reads.
 #include <string>
 
@@ -27,19 +28,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t equals = line.find('=');
     FUZZ_CHECK(equals != std::string_view::npos);
     const std::string_view name = line.substr(0, equals);
-    std::string_view value = line.substr(equals + 1);
-    if (!value.empty() && (value.front() == '"' || value.front() == '\'')) {
-      FUZZ_CHECK(value.size() >= 2 && value.back() == value.front());
-      value = value.substr(1, value.size() - 2);
+    const std::string_view written = line.substr(equals + 1);
+    const wick::Result<std::string> value = wick::read_env_value(written);
+    FUZZ_CHECK(value.ok());
+    const std::string_view quoted = wick::trim_ascii_space(written);
+    if (!quoted.empty() && (quoted.front() == '"' || quoted.front() == '\'')) {
+      FUZZ_CHECK(quoted.size() >= 2 && quoted.back() == quoted.front());
+      FUZZ_CHECK(*value == quoted.substr(1, quoted.size() - 2));
+    } else {
+      FUZZ_CHECK(value->size() <= written.size());
     }
-    FUZZ_CHECK(!wick::shell_assignment_problem(name, value));
+    FUZZ_CHECK(!wick::shell_assignment_problem(name, *value));
     bool last = true;
     for (std::size_t j = i + 1; j < lines.size(); ++j) {
       if (lines[j].starts_with(std::string(name) + "=")) last = false;
     }
     if (!last) continue;
     const std::optional<std::string> read = wick::env_text_value(*checked, name);
-    FUZZ_CHECK(read && *read == value);
+    FUZZ_CHECK(read && *read == *value);
   }
   return 0;
 }

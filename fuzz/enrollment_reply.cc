@@ -29,8 +29,9 @@ std::optional<std::string> enrollment_member_text(const wick::Json& reply, std::
 
 constexpr std::string_view kAgentUrl = "https://127.0.0.1:8444";
 
-void check_accepted_enrollment(wick::EnrollKind kind, const wick::Json& reply, const std::string& written) {
+void check_accepted_enrollment(wick::EnrollKind kind, const wick::Json& reply, const wick::EnrollmentTexts& texts) {
   using wick::EnrollKind;
+  const std::string& written = texts.written;
   const std::optional<std::string> read_back = wick::reuse_token(kind, written);
   // What --reuse reads back, it can send.
   if (read_back) {
@@ -49,10 +50,16 @@ void check_accepted_enrollment(wick::EnrollKind kind, const wick::Json& reply, c
       break;
     }
     case EnrollKind::Logstash: {
-      FUZZ_CHECK(read_back && !read_back->empty());
       const std::optional<std::string> url = wick::env_text_value(written, "GLIMMERWICK_CONFIG_URL");
       FUZZ_CHECK(url.has_value() && wick::read_config_url(*url).ok());
-      const std::optional<std::string_view> token = wick::logstash_token_from_url(*url);
+      // A URL with a query or fragment after its token, written with a
+      // note: --reuse reads no token from it.
+      if (texts.note) {
+        FUZZ_CHECK(!read_back && url->find_first_of("?#") != std::string::npos);
+        break;
+      }
+      FUZZ_CHECK(read_back && !read_back->empty());
+      const std::optional<std::string> token = wick::logstash_token_from_url(*url);
       FUZZ_CHECK(token && *token == *read_back);
       break;
     }
@@ -81,8 +88,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const wick::Json& reply : replies) {
     for (auto kind : {wick::EnrollKind::Telegraf, wick::EnrollKind::Vector, wick::EnrollKind::Logstash,
                       wick::EnrollKind::GlimmerwickAgent}) {
-      auto texts = wick::read_enrollment_reply(kind, reply, std::string(kAgentUrl));
-      if (texts) check_accepted_enrollment(kind, reply, texts->written);
+      for (const bool reuse : {false, true}) {
+        auto texts = wick::read_enrollment_reply(kind, reply, std::string(kAgentUrl), reuse);
+        if (!texts) continue;
+        check_accepted_enrollment(kind, reply, *texts);
+        // An enrollment with --reuse writes only what --reuse reads back.
+        if (reuse) FUZZ_CHECK(!texts->note);
+      }
     }
   }
   return 0;

@@ -39,7 +39,7 @@ inline bool headers_send(const Json& value, const std::string& sent, int& seen) 
 }
 
 inline void check_vector_bootstrap(std::string_view text) {
-  const bool accepted = check_credential_text(EnrollKind::Vector, text).ok();
+  const bool accepted = check_credential_text(EnrollKind::Vector, text, true).ok();
   const std::optional<std::string> read_back = reuse_token(EnrollKind::Vector, text);
   if (accepted) FUZZ_CHECK(read_back && !read_back->empty());
   const Result<Json> document = read_spec_toml(text);

@@ -53,7 +53,10 @@ bool is_ipv6_with_zone(std::string_view inside) {
   return ::inet_pton(AF_INET6, std::string(inside.substr(0, percent)).c_str(), &address) == 1;
 }
 
-enum class Host { kName, kDots, kNone };
+enum class Host { kName, kDots, kLongLabel, kNone };
+
+// The longest label of a name a lookup takes (RFC 1035).
+constexpr std::size_t kLongestLabel = 63;
 
 Host host_kind(std::string_view host) {
   if (host.starts_with('[')) {
@@ -61,7 +64,46 @@ Host host_kind(std::string_view host) {
   }
   const std::optional<std::string> name = percent_decoded(host);
   if (!name || name->empty() || !std::ranges::all_of(*name, is_host_name_char)) return Host::kNone;
-  return std::ranges::all_of(*name, [](char c) { return c == '.'; }) ? Host::kDots : Host::kName;
+  if (std::ranges::all_of(*name, [](char c) { return c == '.'; })) return Host::kDots;
+  for (std::string_view label : split_text(*name, '.')) {
+    if (label.size() > kLongestLabel) return Host::kLongLabel;
+  }
+  return Host::kName;
+}
+
+// `path` with its "." and ".." segments resolved as curl resolves them
+// before it sends a request (RFC 3986, 5.2.4): an escaped dot ("%2e") is
+// no dot, and ".." at the root stays there.
+std::string without_dot_segments(std::string_view path) {
+  std::string out;
+  const auto drop_last_segment = [&out] {
+    const std::size_t slash = out.rfind('/');
+    out.erase(slash == std::string::npos ? 0 : slash);
+  };
+  while (!path.empty()) {
+    if (path.starts_with("../")) {
+      path.remove_prefix(3);
+    } else if (path.starts_with("./")) {
+      path.remove_prefix(2);
+    } else if (path.starts_with("/./")) {
+      path.remove_prefix(2);
+    } else if (path == "/.") {
+      path = "/";
+    } else if (path.starts_with("/../")) {
+      path.remove_prefix(3);
+      drop_last_segment();
+    } else if (path == "/..") {
+      path = "/";
+      drop_last_segment();
+    } else if (path == "." || path == "..") {
+      path = {};
+    } else {
+      const std::size_t end = std::min(path.find('/', 1), path.size());
+      out += path.substr(0, end);
+      path.remove_prefix(end);
+    }
+  }
+  return out;
 }
 
 // Digits from 1 to 65535, leading zeros allowed; no port at all ("" after
@@ -109,6 +151,8 @@ Result<ConfigUrl> read_config_url(std::string_view url) {
       return refused("whose host is no name or IPv6 address in brackets");
     case Host::kDots:
       return refused("whose host is dots alone, which names no address");
+    case Host::kLongLabel:
+      return refused("whose host has a label longer than 63 characters, which no name lookup takes");
     case Host::kName:
       break;
   }
@@ -118,15 +162,21 @@ Result<ConfigUrl> read_config_url(std::string_view url) {
   return ConfigUrl{*scheme, host, path};
 }
 
-std::optional<std::string_view> logstash_token_from_url(std::string_view url) {
+std::optional<std::string> logstash_token_from_url(std::string_view url) {
   const Result<ConfigUrl> read = read_config_url(url);
-  if (!read || !read->path.ends_with(kEnding)) return std::nullopt;
-  const std::string_view before = read->path.substr(0, read->path.size() - kEnding.size());
+  if (!read) return std::nullopt;
+  // A path with a query or a fragment is taken as written: one that ends
+  // in the ending holds a '?' or '#' in its token, which the credential
+  // check names.
+  const bool query = read->path.find_first_of("?#") != std::string_view::npos;
+  const std::string path = query ? std::string(read->path) : without_dot_segments(read->path);
+  if (!path.ends_with(kEnding)) return std::nullopt;
+  const std::string_view before = std::string_view(path).substr(0, path.size() - kEnding.size());
   const std::size_t slash = before.rfind('/');
   if (slash == std::string_view::npos) return std::nullopt;
   const std::string_view token = before.substr(slash + 1);
   if (token.size() <= kLogstashTokenPrefix.size() || !token.starts_with(kLogstashTokenPrefix)) return std::nullopt;
-  return token;
+  return std::string(token);
 }
 
 }  // namespace wick

@@ -28,11 +28,7 @@ std::optional<std::string> whole_value(std::string_view value) {
   return std::string(value);
 }
 
-std::optional<std::string> token_in_config_url(std::string_view url) {
-  const std::optional<std::string_view> token = logstash_token_from_url(url);
-  if (!token) return std::nullopt;
-  return std::string(*token);
-}
+std::optional<std::string> token_in_config_url(std::string_view url) { return logstash_token_from_url(url); }
 
 Status check_env_credential(EnrollKind kind, std::string_view text, const CredentialVariable& variable) {
   const std::string what = "the enrollment response's " + std::string(variable.member);
@@ -42,7 +38,8 @@ Status check_env_credential(EnrollKind kind, std::string_view text, const Creden
   const std::optional<std::string> agents = value ? variable.token_in_value(*value) : std::nullopt;
   if (agents != read_back) {
     return Error(what + " sets " + std::string(variable.name) +
-                 " twice or quoted, so that --reuse would present another token than the agent's");
+                 " twice, quoted or with a '\\' escape, so that --reuse would present another token than the "
+                 "agent's");
   }
   return {};
 }
@@ -65,16 +62,19 @@ Status check_config_url_form(std::string_view text) {
   if (const std::optional<std::string> why = unfetchable_config_url(*url)) {
     return Error("the enrollment response's environment " + *why);
   }
-  // The token stands before the ending that --reuse looks for, and a
-  // query or fragment after it hides it there.
-  const std::size_t query = url->find_first_of("?#");
-  if (query != std::string::npos && logstash_token_from_url(std::string_view(*url).substr(0, query))) {
-    return Error(
-        "the enrollment response's environment sets GLIMMERWICK_CONFIG_URL with a '?' or '#' after its "
-        "/pipeline.conf, while --reuse reads the token only from a URL that ends in /pipeline.conf");
-  }
   return {};
 }
+
+// Whether the config URL holds the token before its /pipeline.conf with a
+// query or fragment after it, where --reuse does not look for it.
+bool token_before_query(std::string_view text) {
+  const std::optional<std::string> url = env_text_value(text, "GLIMMERWICK_CONFIG_URL");
+  const std::size_t query = url ? url->find_first_of("?#") : std::string::npos;
+  return query != std::string::npos && logstash_token_from_url(std::string_view(*url).substr(0, query));
+}
+
+const char* const kTokenBeforeQuery =
+    "the enrollment response's environment sets GLIMMERWICK_CONFIG_URL with a '?' or '#' after its /pipeline.conf";
 
 // The agent requests its configuration at the config URL as it stands,
 // while --reuse takes the token out of it and sends it percent-encoded as
@@ -84,7 +84,7 @@ Status check_config_url_form(std::string_view text) {
 // tokens.
 Status check_config_url(std::string_view text) {
   const std::optional<std::string> url = env_text_value(text, "GLIMMERWICK_CONFIG_URL");
-  const std::optional<std::string_view> token = url ? logstash_token_from_url(*url) : std::nullopt;
+  const std::optional<std::string> token = url ? logstash_token_from_url(*url) : std::nullopt;
   if (!token || url->find_first_of("?#") != std::string::npos || token->find('%') != std::string_view::npos) {
     return Error(
         "the enrollment response's environment sets GLIMMERWICK_CONFIG_URL with a '?' or '#', or a '%' in its "
@@ -124,12 +124,19 @@ Status check_vector_bootstrap(std::string_view text) {
 
 }  // namespace
 
-Status check_credential_text(EnrollKind kind, std::string_view text) {
+Status check_credential_text(EnrollKind kind, std::string_view text, bool reuse) {
   switch (kind) {
     case EnrollKind::Telegraf:
       return check_env_credential(kind, text, {"env", "TELEGRAF_CONTROLLER_TOKEN", whole_value});
     case EnrollKind::Logstash:
       WICK_TRY(check_config_url_form(text));
+      // The agent fetches from such a URL; a run with --reuse, which finds
+      // no token there, would enroll the host anew at every later run.
+      if (token_before_query(text)) {
+        if (!reuse) return {};
+        return Error(std::string(kTokenBeforeQuery) +
+                     ", while --reuse reads the token only from a URL that ends in /pipeline.conf");
+      }
       WICK_TRY(check_env_credential(kind, text, {"environment", "GLIMMERWICK_CONFIG_URL", token_in_config_url}));
       return check_config_url(text);
     case EnrollKind::Vector:
@@ -138,6 +145,12 @@ Status check_credential_text(EnrollKind kind, std::string_view text) {
       return {};
   }
   return {};
+}
+
+std::optional<std::string> credential_text_note(EnrollKind kind, std::string_view text) {
+  if (kind != EnrollKind::Logstash || !token_before_query(text)) return std::nullopt;
+  return std::string(kTokenBeforeQuery) +
+         ", where --reuse does not read the token: a later run with --reuse enrolls the host anew";
 }
 
 Status check_reuse_config_url(std::string_view path, std::string_view file_text) {

@@ -4,6 +4,8 @@
 // working `--out` file.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/error.h"
@@ -16,15 +18,25 @@ namespace wick {
 // bootstrap. Accepted when reuse_token finds a token in it and, for the
 // environment texts, that token is the value a service manager gives the
 // variable that holds it (TELEGRAF_CONTROLLER_TOKEN; the token in
-// GLIMMERWICK_CONFIG_URL, a URL without '?', '#' or a '%' in its token),
+// GLIMMERWICK_CONFIG_URL, a URL without a '%' in its token),
 // so that the probe presents the agent's own token; for the bootstrap, that
 // token is what every Authorization header Vector reads from the bootstrap
 // as TOML sends (bootstrap_headers.h), with no '$' in it, which Vector
 // reads as an environment variable, and a text that is not TOML is
 // refused. Refused with "the enrollment response's {member} has no ..." or
 // "... sets {NAME} ..." naming the reply member; glimmerwick-agent texts,
-// which `--reuse` does not read, are accepted.
-Status check_credential_text(EnrollKind kind, std::string_view text);
+// which `--reuse` does not read, are accepted. A Logstash config URL with
+// its token before "/pipeline.conf" and a query or fragment after it, from
+// which the agent fetches but `--reuse` reads no token, is accepted unless
+// the enrollment runs with `--reuse` (`reuse`), which would enroll the host
+// anew at every later run; credential_text_note says so.
+Status check_credential_text(EnrollKind kind, std::string_view text, bool reuse);
+
+// What the operator should know of a text check_credential_text accepted:
+// "the enrollment response's environment sets GLIMMERWICK_CONFIG_URL with
+// a '?' or '#' after its /pipeline.conf, where --reuse does not read the
+// token: a later run with --reuse enrolls the host anew"; nothing else.
+std::optional<std::string> credential_text_note(EnrollKind kind, std::string_view text);
 
 // Whether the config URL of the Logstash `--out` file that `--reuse`
 // reads back is one the agent can fetch from (read_config_url). The file is

@@ -196,8 +196,9 @@ Result<int> enroll_agent(const CommandContext& ctx, const AgentEnroll& args) {
   }
   WICK_ASSIGN(const std::optional<HostInputs> host, read_host_inputs(ctx, args));
   WICK_ASSIGN(const Json reply, send_enrollment(ctx, args, agent_url, hostname, plain_http));
-  auto texts = read_enrollment_reply(args.agent, reply, agent_url);
+  auto texts = read_enrollment_reply(args.agent, reply, agent_url, args.reuse);
   if (!texts) return reply_refused(ctx, args, hostname, texts.error());
+  if (texts->note) print_stderr_line(ctx, "note: " + *texts->note);
   switch (args.agent) {
     case EnrollKind::Vector:
       WICK_TRY(enroll_vector(ctx, args, reply, hostname, host, texts->written));

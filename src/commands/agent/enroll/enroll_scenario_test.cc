@@ -421,6 +421,13 @@ TEST(EnrollScenario, Reuse) {
        .files = {{"l.env", "GLIMMERWICK_CONFIG_URL=https://[fe80::1%25eth0]:08444/wka_old/pipeline.conf\n"}},
        .exchanges = {probe("/agent/v1/logstash/wka_old/pipeline.conf", std::nullopt, 200)},
        .out = "web is still enrolled; kept {dir}/l.env\n"},
+      // curl resolves "." and ".." segments: the token of the path it
+      // requests is probed.
+      {.name = "logstash: a URL with '.' and '..' segments",
+       .args = enroll({"logstash", "--out", "l.env", "--reuse"}),
+       .files = {{"l.env", "GLIMMERWICK_CONFIG_URL=https://h/../wka_old/wka_x/.././pipeline.conf\n"}},
+       .exchanges = {probe("/agent/v1/logstash/wka_old/pipeline.conf", std::nullopt, 200)},
+       .out = "web is still enrolled; kept {dir}/l.env\n"},
       // The operator's file names no place the agent fetches from: refused
       // before any request, the host not registered again.
       {.name = "logstash: a URL curl cannot fetch from fails at once",
@@ -1036,8 +1043,8 @@ TEST(EnrollScenario, RepliesWithoutAUsableCredentialKeepTheFile) {
   const std::string kept_vector = "Authorization = \"Bearer wka_working\"\n";
   const std::string telegraf_none = "the enrollment response's env has no TELEGRAF_CONTROLLER_TOKEN line with a token";
   const std::string telegraf_other =
-      "the enrollment response's env sets TELEGRAF_CONTROLLER_TOKEN twice or quoted, so that --reuse would present "
-      "another token than the agent's";
+      "the enrollment response's env sets TELEGRAF_CONTROLLER_TOKEN twice, quoted or with a '\\' escape, so that "
+      "--reuse would present another token than the agent's";
   const std::string logstash_none =
       "the enrollment response's environment has no GLIMMERWICK_CONFIG_URL line with a token";
   const std::string vector_none =
@@ -1071,6 +1078,8 @@ TEST(EnrollScenario, RepliesWithoutAUsableCredentialKeepTheFile) {
        telegraf_other},
       {"telegraf env with an empty quoted token", "telegraf", R"({"env":"TELEGRAF_CONTROLLER_TOKEN=''\n"})",
        telegraf_other},
+      {"telegraf env with an escape in the token", "telegraf", R"({"env":"TELEGRAF_CONTROLLER_TOKEN=wat\\_e\n"})",
+       telegraf_other},
       {"telegraf env setting the token twice", "telegraf",
        R"({"env":"TELEGRAF_CONTROLLER_TOKEN=wat_a\nTELEGRAF_CONTROLLER_TOKEN=wat_b\n"})", telegraf_other},
       {"logstash environment without a URL", "logstash", R"({"environment":"A=1\n","settings_block":"S"})",
@@ -1085,8 +1094,13 @@ TEST(EnrollScenario, RepliesWithoutAUsableCredentialKeepTheFile) {
       {"logstash URL set twice", "logstash",
        R"({"environment":"GLIMMERWICK_CONFIG_URL=https://h/wka_a/pipeline.conf\n)"
        R"(GLIMMERWICK_CONFIG_URL=https://h/wka_b/pipeline.conf\n","settings_block":"S"})",
-       "the enrollment response's environment sets GLIMMERWICK_CONFIG_URL twice or quoted, so that --reuse would "
-       "present another token than the agent's"},
+       "the enrollment response's environment sets GLIMMERWICK_CONFIG_URL twice, quoted or with a '\\' escape, so "
+       "that --reuse would present another token than the agent's"},
+      // The service manager takes the backslash off, --reuse would not.
+      {"logstash URL with an escape", "logstash",
+       R"({"environment":"GLIMMERWICK_CONFIG_URL=https://h/wka_\\a/pipeline.conf\n","settings_block":"S"})",
+       "the enrollment response's environment sets GLIMMERWICK_CONFIG_URL twice, quoted or with a '\\' escape, so "
+       "that --reuse would present another token than the agent's"},
       {"vector bootstrap empty", "vector", R"({"bootstrap":""})", vector_none},
       {"vector bootstrap without the header line", "vector", R"({"bootstrap":"[sinks.g]\ntype = \"http\"\n"})",
        vector_none},
@@ -1358,11 +1372,11 @@ TEST(EnrollScenario, TokensTheProbeCannotSendAreRefused) {
 // The agent fetches its pipeline from the config URL with the token in its
 // path: a URL it cannot fetch from (no http:// or https://, no host, a port
 // no connection takes, a host that is no name or address, or dots alone,
-// user information curl ends at its first '@') or whose token is no
-// segment of its path would leave it without a pipeline, and `--reuse`
-// would present a token the agent never does; one with a query or fragment
-// after its /pipeline.conf leaves `--reuse` no token. Refused, the earlier
-// file kept, the refusal naming what is wrong.
+// user information curl ends at its first '@', a label past 63
+// characters) or whose token is no segment of the path curl requests would
+// leave it without a pipeline, and `--reuse` would present a token the
+// agent never does. Refused, the earlier file kept, the refusal naming what
+// is wrong.
 TEST(EnrollScenario, LogstashConfigUrlsTheAgentCannotFetchAreRefused) {
   const std::string kept = "GLIMMERWICK_CONFIG_URL=https://h/agent/v1/logstash/wka_working/pipeline.conf\n";
   const std::string no_token = "the enrollment response's environment has no GLIMMERWICK_CONFIG_URL line with a token";
@@ -1418,11 +1432,51 @@ TEST(EnrollScenario, LogstashConfigUrlsTheAgentCannotFetchAreRefused) {
       // the last.
       {"https://u@v@h/agent/v1/logstash/wka_tok/pipeline.conf", second_at},
       {"https://u:p@@h/agent/v1/logstash/wka_tok/pipeline.conf", second_at},
-      // A query or fragment after the ending --reuse looks for.
-      {"https://h/agent/v1/logstash/wka_tok/pipeline.conf?x=1", after_ending},
-      {"https://h/agent/v1/logstash/wka_tok/pipeline.conf#top", after_ending},
+      // The token in no segment of the path curl requests.
+      {"https://h/agent/v1/logstash/wka_tok/pipeline.conf/..", no_token},
+      {"https://h/agent/v1/logstash/wka_tok/%2e/pipeline.conf", no_token},
   };
   std::vector<Scenario> rows;
+  // A label no name lookup takes.
+  const std::string long_label =
+      "https://" + std::string(300, 'a') + ".example/agent/v1/logstash/wka_tok/pipeline.conf";
+  rows.push_back(
+      {.name = "a host label of 300 letters",
+       .args = enroll({"logstash", "--out", "l.env"}),
+       .files = {{"l.env", kept}},
+       .exchanges = {enrollment(
+           "logstash", kLogstashNoCa,
+           json_reply(200, to_json_compact(Json{{"environment", "GLIMMERWICK_CONFIG_URL=" + long_label + "\n"},
+                                                {"settings_block", "S"}})))},
+       .err = refused_reply(unfetchable("whose host has a label longer than 63 characters, which no name lookup takes"),
+                            "{dir}/l.env"),
+       .status = 1,
+       .check_dir = [kept](const fs::path& dir) { EXPECT_EQ(file_text(dir / "l.env"), kept); }});
+  // A query or fragment after the ending --reuse looks for: the agent
+  // fetches from the URL, so it is written, with a note that --reuse finds
+  // no token there; an enrollment run with --reuse, which would enroll the
+  // host anew at every later run, refuses it.
+  for (const char* url : {"https://h/agent/v1/logstash/wka_tok/pipeline.conf?x=1",
+                          "https://h/agent/v1/logstash/wka_tok/./pipeline.conf#top"}) {
+    const std::string env = "GLIMMERWICK_CONFIG_URL=" + std::string(url) + "\n";
+    const std::string reply =
+        to_json_compact(Json{{"environment", env}, {"settings_block", "S"}, {"instance_id", "l"}});
+    rows.push_back({.name = std::string(url) + " is written with a note",
+                    .args = enroll({"logstash", "--out", "l.env"}),
+                    .files = {{"l.env", kept}},
+                    .exchanges = {enrollment("logstash", kLogstashNoCa, json_reply(200, reply))},
+                    .out = "enrolled web as l; wrote {dir}/l.env\n",
+                    .err = "note: the enrollment response's environment sets GLIMMERWICK_CONFIG_URL with a '?' or '#' "
+                           "after its /pipeline.conf, where --reuse does not read the token: a later run with --reuse "
+                           "enrolls the host anew\n",
+                    .check_dir = [env](const fs::path& dir) { EXPECT_EQ(file_text(dir / "l.env"), env); }});
+    rows.push_back({.name = std::string(url) + " with --reuse",
+                    .args = enroll({"logstash", "--out", "l.env", "--reuse"}),
+                    .exchanges = {enrollment("logstash", kLogstashNoCa, json_reply(200, reply))},
+                    .err = refused_reply(after_ending),
+                    .status = 1,
+                    .check_dir = [](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / "l.env")); }});
+  }
   for (const auto& [url, why] : cases) {
     rows.push_back(
         {.name = url,
@@ -1455,6 +1509,12 @@ TEST(EnrollScenario, LogstashConfigUrlsTheAgentCannotFetchAreRefused) {
       {"https://listener%2Eexample/agent/v1/logstash/wka_tok/pipeline.conf", ""},
       {"https://h:08444/agent/v1/logstash/wka_tok/pipeline.conf", ""},
       {"https://u%40v:p@h/agent/v1/logstash/wka_tok/pipeline.conf", ""},
+      // "." and ".." segments, which curl resolves before it sends the
+      // path.
+      {"https://h/agent/v1/logstash/wka_tok/./pipeline.conf", ""},
+      {"https://h/agent/v1/logstash/wka_tok/wka_x/../pipeline.conf", ""},
+      {"https://h/../agent/v1/logstash/wka_tok/pipeline.conf", ""},
+      {"https://h.aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa/wka_tok/pipeline.conf", ""},
   };
   for (const auto& [url, warning] : accepted) {
     const std::string env = "GLIMMERWICK_CONFIG_URL=" + std::string(url) + "\n";
@@ -1487,12 +1547,15 @@ TEST(EnrollScenario, LogstashConfigUrlsTheAgentCannotFetchAreRefused) {
 // holds read-only, which ends bash as /bin/sh) leaves the agent without the
 // lines after it; one of bash's integer variables set to other than a
 // whole number is evaluated as arithmetic, which may stop the shell, set
-// another variable or run a command; and a trace's prompt that holds what a
-// shell expands runs it before each command of an init script traced with
+// another variable or run a command, and one past 64 bits wraps; and a
+// trace's prompt that holds what a shell expands ('$', '`', an octal
+// escape) runs it before each command of an init script traced with
 // `sh -x`: refused, the earlier file kept. A variable a shell keeps for
-// itself but reads on from (SHLVL, SECONDS, a whole RANDOM of any size,
-// ...) is written: every shell reads the file to its end, and the service
-// manager gives the agent the line as written.
+// itself but reads on from (SHLVL, SECONDS, a negative SRANDOM, ...), a
+// prompt escape that only prints, and a value every reader reads alike
+// (backslashes outside quotes and within double quotes, tabs) are
+// written: every shell reads the file to its end, and the service manager
+// gives the agent the line as written.
 TEST(EnrollScenario, EnvironmentLinesAShellStopsAtAreRefused) {
   std::vector<Scenario> rows;
   const auto refused = [&](const std::string& line, const std::string& why) {
@@ -1511,20 +1574,22 @@ TEST(EnrollScenario, EnvironmentLinesAShellStopsAtAreRefused) {
             "sets " + std::string(name) + ", read-only in bash, which as /bin/sh stops there");
   }
   for (std::string_view name : kIntegerShellVariables) {
-    const std::string bound = name == "OPTIND" ? " up to 2147483647" : "";
-    for (const char* value : {"x", "1x", "-1", "01", "''", "'x[$(id)]'"}) {
-      refused(std::string(name) + "=" + value, "sets " + std::string(name) +
-                                                   " to other than a whole number without leading zeros" + bound +
-                                                   ", which a shell may stop at or run a command from");
+    const bool optind = name == "OPTIND";
+    const std::string bound = optind ? " up to 2147483647" : " within -9223372036854775807 and 9223372036854775807";
+    std::vector<std::string> values = {"x", "1x", "01", "''", "'x[$(id)]'", "-0", "+1", "99999999999999999999"};
+    if (optind) values.insert(values.end(), {"-1", "2147483648"});
+    if (!optind) values.insert(values.end(), {"9223372036854775808", "-9223372036854775808"});
+    for (const std::string& value : values) {
+      refused(std::string(name) + "=" + value,
+              "sets " + std::string(name) + " to other than a whole number without leading zeros" + bound +
+                  ", which a shell may stop at, run a command from or read as another number");
     }
   }
-  refused("OPTIND=2147483648",
-          "sets OPTIND to other than a whole number without leading zeros up to 2147483647, which a shell may stop "
-          "at or run a command from");
-  for (const char* value : {"'$(id)'", "'`id`'", "'\\044(id)'", "'$((A=1))'"}) {
+  for (const char* value :
+       {"'$(id)'", "'`id`'", "'\\044(id)'", "'\\140id\\140'", "'$((A=1))'", "'+\\1'", "'\\\\\\0'", "\\\\044"}) {
     refused(std::string("PS4=") + value,
-            "sets PS4 to a value holding '$', '`' or '\\', which a shell tracing its commands expands before each, "
-            "running what it names");
+            "sets PS4 to a value holding '$', '`' or '\\' before an octal digit, which a shell tracing its commands "
+            "expands before each, running what it names");
   }
   rows.push_back(
       {.name = "logstash environment setting SHELLOPTS",
@@ -1557,11 +1622,21 @@ TEST(EnrollScenario, EnvironmentLinesAShellStopsAtAreRefused) {
                            "HISTCMD='7'",
                            "BASHPID=1",
                            "RANDOM=2147483648",
-                           "SRANDOM=99999999999999999999",
-                           "HISTCMD=9223372036854775808",
                            "BASHPID=2147483648",
+                           "HISTCMD=-1",
+                           "SRANDOM='-1'",
+                           "SRANDOM=9223372036854775807",
+                           "RANDOM=-9223372036854775807",
                            "PS4='+ '",
-                           "PS4=x"}) {
+                           "PS4=x",
+                           "PS4='+\\t \\w '",
+                           "PS4='\\\\044'",
+                           "BASH_ENV=\"a\\b\"",
+                           "A=a\\b\\;c\\ d\\$e",
+                           "A=\\~",
+                           "A=\"a\tb\"\t",
+                           "A='a\tb' ",
+                           "A=a\\\tb\t"}) {
     const std::string env = "TELEGRAF_CONTROLLER_TOKEN=wat_1\n" + std::string(line) + "\n";
     rows.push_back(
         {.name = std::string("telegraf env line ") + line + " is written",

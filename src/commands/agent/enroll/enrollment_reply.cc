@@ -21,7 +21,7 @@ Result<std::string> required_text(const Json& reply, std::string_view member) {
 Result<EnrollmentTexts> read_vector_reply(const Json& reply) {
   WICK_ASSIGN(std::string bootstrap, required_text(reply, "bootstrap"));
   WICK_TRY(check_reply_document("bootstrap", bootstrap));
-  return EnrollmentTexts{std::move(bootstrap), {}};
+  return EnrollmentTexts{std::move(bootstrap), {}, std::nullopt};
 }
 
 Result<EnrollmentTexts> read_logstash_reply(const Json& reply) {
@@ -29,7 +29,7 @@ Result<EnrollmentTexts> read_logstash_reply(const Json& reply) {
   WICK_ASSIGN(std::string settings_block, required_text(reply, "settings_block"));
   WICK_ASSIGN(std::string written, check_reply_environment("environment", environment));
   WICK_TRY(check_reply_document("settings_block", settings_block));
-  return EnrollmentTexts{std::move(written), std::move(settings_block)};
+  return EnrollmentTexts{std::move(written), std::move(settings_block), std::nullopt};
 }
 
 }  // namespace
@@ -85,7 +85,8 @@ std::string_view credential_member(EnrollKind kind, const Json& reply) {
 
 }  // namespace
 
-Result<EnrollmentTexts> read_enrollment_reply(EnrollKind kind, const Json& reply, const std::string& agent_url) {
+Result<EnrollmentTexts> read_enrollment_reply(EnrollKind kind, const Json& reply, const std::string& agent_url,
+                                              bool reuse) {
   EnrollmentTexts texts;
   switch (kind) {
     case EnrollKind::Telegraf: {
@@ -105,7 +106,8 @@ Result<EnrollmentTexts> read_enrollment_reply(EnrollKind kind, const Json& reply
       break;
     }
   }
-  WICK_TRY(check_credential_text(kind, texts.written));
+  WICK_TRY(check_credential_text(kind, texts.written, reuse));
+  texts.note = credential_text_note(kind, texts.written);
   WICK_TRY(check_reuse_probe(kind, credential_member(kind, reply), texts.written, agent_url));
   return texts;
 }

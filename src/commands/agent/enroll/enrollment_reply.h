@@ -3,6 +3,7 @@
 // leaves every earlier file as it was.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "core/error.h"
@@ -17,12 +18,16 @@ struct EnrollmentTexts {
   std::string written;
   // Logstash only: the block for logstash.yml.
   std::string settings_block;
+  // What the operator should know of the texts (credential_text_note).
+  std::optional<std::string> note;
 };
 
 // The texts of `reply` for `kind`, each checked against its alphabet
 // (reply_values.h) and for the credential `--reuse` reads back
-// (credential_text.h). A refusal names the member, never its value.
-Result<EnrollmentTexts> read_enrollment_reply(EnrollKind kind, const Json& reply, const std::string& agent_url);
+// (credential_text.h), as an enrollment with `--reuse` (`reuse`) or
+// without needs it. A refusal names the member, never its value.
+Result<EnrollmentTexts> read_enrollment_reply(EnrollKind kind, const Json& reply, const std::string& agent_url,
+                                              bool reuse);
 
 // Why the agent URL cannot be written bare into an environment file, as a
 // refusal; success when it can.

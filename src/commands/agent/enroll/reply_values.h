@@ -41,34 +41,43 @@ inline constexpr std::size_t kEnvLineLimit = 131'071;
 inline constexpr std::array<std::string_view, 6> kReadOnlyShellVariables = {"BASHOPTS", "BASH_VERSINFO", "EUID",
                                                                             "PPID",     "SHELLOPTS",     "UID"};
 
-// The variables bash holds as integers (but the read-only ones): it
+// The variables bash holds as integers (but the read-only ones), SECONDS
+// among them once a script has read it ("$SECONDS" makes it one): it
 // evaluates a value given to one as arithmetic, where a name sets another
 // variable ("A=1"), a subscript runs a command ("x[$(cmd)]"), an error
-// stops the shell ("1x") and a leading zero makes an octal number ("08"
-// stops it); it reads a whole number of any length. dash reads OPTIND as a
-// number and stops at what is none, or one past INT_MAX.
-inline constexpr std::array<std::string_view, 5> kIntegerShellVariables = {"BASHPID", "HISTCMD", "OPTIND", "RANDOM",
-                                                                           "SRANDOM"};
+// stops the shell ("1x"), a leading zero makes an octal number ("08"
+// stops it) and a number past 64 bits wraps ("9223372036854775808" is
+// -9223372036854775808). dash reads OPTIND as a number and stops at what
+// is none, a negative one, or one past INT_MAX.
+inline constexpr std::array<std::string_view, 6> kIntegerShellVariables = {"BASHPID", "HISTCMD", "OPTIND",
+                                                                           "RANDOM",  "SECONDS", "SRANDOM"};
 
 // The largest value written for OPTIND, the one integer variable of dash.
 inline constexpr std::string_view kLargestShellInteger = "2147483647";
 
+// The largest magnitude written for bash's other integer variables, the
+// largest number bash keeps as it is.
+inline constexpr std::string_view kLargestBashInteger = "9223372036854775807";
+
 // The variable whose value a shell expands while it reads on: the prompt
 // of a trace, which bash, dash and bash as /bin/sh expand before each
 // command they trace (`sh -x` of an init script that sources the file),
-// running the commands and making the assignments it names.
+// running the commands and making the assignments it names. '$' and '`'
+// expand; bash first turns its prompt escapes into text, and those escapes
+// give their text quoted but for one: a '\' before an octal digit gives
+// the character those digits spell unquoted ("\044" is a '$' that
+// expands), while the others ("\t", the time; "\w", the directory) only
+// print.
 inline constexpr std::string_view kTracePromptVariable = "PS4";
 
-// The characters a shell's expansion of a prompt acts on: '$' and '`'
-// expand, and bash turns a '\' escape into any character ("\044" is '$').
-inline constexpr std::string_view kPromptExpansionChars = "$`\\";
-
 // Why a shell that sources the file would stop at the line "NAME=value"
-// (the value as the shell reads it, its quotes taken off) or do more than
-// set NAME, as it follows "sets ": NAME one of kReadOnlyShellVariables;
-// one of kIntegerShellVariables with a value other than a decimal number
-// without leading zeros (for OPTIND, up to kLargestShellInteger); or
-// kTracePromptVariable with a value holding one of kPromptExpansionChars;
+// (the value as the shell reads it, its quotes and escapes taken off) or
+// do more than set NAME, as it follows "sets ": NAME one of
+// kReadOnlyShellVariables; one of kIntegerShellVariables with a value
+// other than a decimal number without leading zeros, a '-' before it
+// allowed (not "-0"), of at most kLargestBashInteger (OPTIND: no '-', up
+// to kLargestShellInteger); or kTracePromptVariable with a value holding
+// '$', '`' or a '\' before an octal digit (a "\\" pair is one escape);
 // nothing when every shell reads on. A shell that keeps a variable for
 // itself (SECONDS, RANDOM, SHLVL, _, ...) gives "$NAME" a value of its own
 // but reads on, and the service manager gives the agent the line as
@@ -89,19 +98,31 @@ Result<std::string> reply_env_line(const Json& reply, std::string_view member, s
 // line, a CR before its LF dropped (a CR at the end of the text stays, and
 // is refused), is empty, a comment ('#' and text without control
 // characters, not ending in '\', which older service managers take as
-// continuing the comment onto the next line), or NAME=VALUE with NAME made
-// of letters, digits and '_' (no leading digit) and VALUE read alike by a
-// shell and by a service manager: bare (is_shell_word_text, without a '~'
-// a shell would expand), in single quotes (printable ASCII but '\''), or in
-// double quotes (printable ASCII but '"', '\', '$' and '`'). An "export "
-// line is refused: a service manager skips it, logging the line whole. So
-// are a line a shell stops at (shell_assignment_problem) and a line longer than
+// continuing the comment onto the next line), or NAME=VALUE from the
+// line's first column, NAME made of letters, digits and '_' (no leading
+// digit), and VALUE, then blanks (spaces, tabs) if any, read alike by a
+// shell and by a service manager (read_env_value). An "export " line is
+// refused: a service manager skips it, logging the line whole. So are a
+// line a shell stops at (shell_assignment_problem) and a line longer than
 // kEnvLineLimit.
 Result<std::string> check_reply_environment(std::string_view member, std::string_view text);
 
+// The value after "NAME=" as a shell and a service manager both read it,
+// without the blanks after it: bare, each character a shell word's
+// (is_shell_word_text) or a '\' and the printable ASCII character or tab
+// it stands for, without a '~' a shell would expand (at the start or after
+// a ':'); in single quotes, printable ASCII or tabs but '\''; or in double
+// quotes, printable ASCII or tabs but '"', '$' and '`', and a '\' only
+// before a character it does not escape there, which keeps it (a '\'
+// before '"', '\', '$' or '`' is refused, so that the text between the
+// quotes is the value). Refused with why, as it follows "line {n}": "'s
+// value begins with '~' or holds \":~\", ..." or " is neither a comment
+// nor NAME=VALUE with a plain or quoted value".
+Result<std::string> read_env_value(std::string_view value);
+
 // The value a service manager gives `name` from an environment text that
-// check_reply_environment accepted: that of its last assignment, without
-// its quotes; nothing when no line sets it.
+// check_reply_environment accepted: that of its last assignment, as
+// read_env_value reads it; nothing when no line sets it.
 std::optional<std::string> env_text_value(std::string_view text, std::string_view name);
 
 // A configuration document (TOML, YAML): UTF-8 whose only control

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <future>
+#include <iostream>
 #include <map>
 #include <random>
 #include <set>
@@ -64,7 +65,8 @@ GeneratedLine generate_line(std::mt19937& random, std::size_t number) {
     value += c;
   }
   const std::string name = "V" + std::to_string(number);
-  if (form < 2) return {name, name + "=" + value, value};
+  // Blanks after a bare value end it.
+  if (form < 2) return {name, name + "=" + value, value.substr(0, value.find_last_not_of(' ') + 1)};
   return {name, name + "=" + quote + value + quote, value};
 }
 
@@ -124,27 +126,33 @@ void expect_shells_read_as_the_service_manager(const std::vector<GeneratedLine>&
 constexpr std::string_view kSystemdEnvironmentReader =
     "/usr/lib/systemd/user-environment-generators/30-systemd-environment-d-generator";
 
-// A value as the generator prints it, its double quotes and the
-// backslashes within them taken off.
+// A value as the generator prints it, its double quotes taken off and the
+// escapes within them read ("\\t" is a tab).
 std::string unquoted_output(std::string_view value) {
   if (value.size() < 2 || value.front() != '"' || value.back() != '"') return std::string(value);
   std::string text;
   for (std::size_t i = 1; i + 1 < value.size(); ++i) {
-    if (value[i] == '\\' && i + 2 < value.size()) ++i;
+    if (value[i] == '\\' && i + 2 < value.size()) {
+      ++i;
+      text += value[i] == 't' ? '\t' : value[i] == 'n' ? '\n' : value[i];
+      continue;
+    }
     text += value[i];
   }
   return text;
 }
 
-// What systemd's reader gives each variable of the lines; nullopt when the
-// machine has no systemd.
+// What systemd's reader gives each variable of the lines, each read on its
+// own; nullopt when the machine has no systemd.
 std::optional<std::map<std::string, std::string>> systemd_values(const std::filesystem::path& dir,
                                                                  const std::vector<GeneratedLine>& lines) {
   if (!std::filesystem::exists(kSystemdEnvironmentReader)) return std::nullopt;
   std::filesystem::create_directories(dir / "config/environment.d");
-  std::string text;
-  for (const GeneratedLine& l : lines) text += l.line + "\n";
-  write_test_file(dir / "config/environment.d/50-lines.conf", text);
+  // A file for each line: a quote one line leaves open would run on into
+  // the next.
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    write_test_file(dir / "config/environment.d" / ("50-line" + std::to_string(i) + ".conf"), lines[i].line + "\n");
+  }
   const std::string output =
       command_output("env -i HOME=/home/wickctl-test XDG_CONFIG_HOME='" + (dir / "config").string() + "' " +
                      std::string(kSystemdEnvironmentReader) + " 2>/dev/null");
@@ -305,6 +313,8 @@ struct SourcedCase {
   // Its place among the cases, which names its file and the marker file a
   // command it runs would make.
   std::size_t number;
+  // The variable it sets, whose value the shell prints after it.
+  std::string name;
 };
 
 // The shells again, each tracing its commands as `sh -x` of an init script
@@ -326,27 +336,35 @@ std::string mode_reset(const std::string& shell) {
   return prompt;
 }
 
+// What a driver printed after a case: its position, whether the shell
+// read on untouched, and the value it gave the case's variable.
+struct DriverLine {
+  std::size_t index;
+  bool untouched;
+  std::string value;
+};
+
 // Runs `shell` on a driver that sources each case in turn, in a subshell
-// of its own when `isolated`; gives the position of each case it printed
-// after, with whether it read on untouched.
-std::vector<std::pair<std::size_t, bool>> run_driver(const std::string& shell, const std::filesystem::path& dir,
-                                                     const std::vector<SourcedCase>& cases, std::size_t from,
-                                                     bool isolated) {
+// of its own when `isolated`; gives what it printed after each case.
+std::vector<DriverLine> run_driver(const std::string& shell, const std::filesystem::path& dir,
+                                   const std::vector<SourcedCase>& cases, std::size_t from, bool isolated) {
   std::string driver = "driver" + std::to_string(from) + (isolated ? "i" : "") + shell;
   std::replace_if(
       driver.begin(), driver.end(), [](char c) { return c == '/' || c == ' '; }, '_');
   std::string script;
   for (std::size_t i = from; i < cases.size(); ++i) {
     std::string one = mode_reset(shell) + "CANARY=kept; AFTER=; . ./case" + std::to_string(cases[i].number) +
-                      "; printf '%s/%s/%s\\n' " + std::to_string(i) + " \"$AFTER\" \"$CANARY\"";
+                      "; printf '%s/%s/%s/%s\\n' " + std::to_string(i) + " \"$AFTER\" \"$CANARY\" \"${" +
+                      cases[i].name + "}\"";
     script += isolated ? "( " + one + " )\n" : one + "\n";
   }
   write_test_file(dir / driver, script);
   std::istringstream lines(command_output("cd '" + dir.string() +
                                           "' && env -i HOME=/home/wickctl-test PATH=/usr/bin:/bin " + shell + " " +
                                           driver + " 2>/dev/null"));
-  std::vector<std::pair<std::size_t, bool>> printed;
+  std::vector<DriverLine> printed;
   std::string line;
+  constexpr std::string_view kUntouched = "/read/kept/";
   while (std::getline(lines, line)) {
     // A trace sent to standard output (BASH_XTRACEFD=1) is no case's line.
     const std::size_t slash = line.find('/');
@@ -354,57 +372,60 @@ std::vector<std::pair<std::size_t, bool>> run_driver(const std::string& shell, c
         !std::all_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(slash), is_digit)) {
       continue;
     }
-    printed.emplace_back(std::stoul(line.substr(0, slash)), line.substr(slash) == "/read/kept");
+    const bool untouched = line.compare(slash, kUntouched.size(), kUntouched) == 0;
+    printed.push_back({std::stoul(line.substr(0, slash)), untouched,
+                       untouched ? line.substr(slash + kUntouched.size()) : std::string()});
   }
   return printed;
 }
 
 // The numbers of the cases after which `shell` read on to the next line
-// with CANARY still "kept". A process for each case, or a subshell, would
-// take minutes on a busy machine: one process sources the cases in turn,
-// and where it stops at one, the next goes on after it. What one case
-// leaves in the shell may change another (BASH_XTRACEFD set by one and
-// emptied by the next closes standard output), so each case that did not
-// read on untouched is tried again in a subshell of its own.
-std::set<std::size_t> cases_read_on(const std::string& shell, const std::filesystem::path& dir,
-                                    const std::vector<SourcedCase>& cases) {
-  std::set<std::size_t> read_on;
+// with CANARY still "kept", each with the value it gave the case's
+// variable. A process for each case, or a subshell, would take minutes on
+// a busy machine: one process sources the cases in turn, and where it
+// stops at one, the next goes on after it. What one case leaves in the
+// shell may change another (BASH_XTRACEFD set by one and emptied by the
+// next closes standard output), so each case that did not read on
+// untouched is tried again in a subshell of its own.
+std::map<std::size_t, std::string> cases_read_on(const std::string& shell, const std::filesystem::path& dir,
+                                                 const std::vector<SourcedCase>& cases) {
+  std::map<std::size_t, std::string> read_on;
   std::vector<SourcedCase> again;
   std::size_t from = 0;
   while (from < cases.size()) {
     std::size_t next = from;
-    for (const auto& [index, untouched] : run_driver(shell, dir, cases, from, false)) {
-      for (; next < index; ++next) again.push_back(cases[next]);
-      if (untouched) {
-        read_on.insert(cases[index].number);
+    for (const DriverLine& p : run_driver(shell, dir, cases, from, false)) {
+      for (; next < p.index; ++next) again.push_back(cases[next]);
+      if (p.untouched) {
+        read_on[cases[p.index].number] = p.value;
       } else {
-        again.push_back(cases[index]);
+        again.push_back(cases[p.index]);
       }
-      next = index + 1;
+      next = p.index + 1;
     }
     // The shell stopped at the case after the last it printed.
     if (next < cases.size()) again.push_back(cases[next]);
     from = next + 1;
   }
-  for (const auto& [index, untouched] : run_driver(shell, dir, again, 0, true)) {
-    if (untouched) read_on.insert(again[index].number);
+  for (const DriverLine& p : run_driver(shell, dir, again, 0, true)) {
+    if (p.untouched) read_on[again[p.index].number] = p.value;
   }
   return read_on;
 }
 
-// For each shell at hand, the cases after which it read on untouched; the
-// shells run side by side.
-std::map<std::string, std::set<std::size_t>> shells_reading_on(const std::filesystem::path& dir,
-                                                               const std::vector<SourcedCase>& cases) {
+// For each shell at hand, the cases after which it read on untouched, with
+// the value each gave; the shells run side by side.
+std::map<std::string, std::map<std::size_t, std::string>> shells_reading_on(const std::filesystem::path& dir,
+                                                                            const std::vector<SourcedCase>& cases) {
   for (const SourcedCase& c : cases) {
     write_test_file(dir / ("case" + std::to_string(c.number)), "CANARY=kept\n" + c.line + "\nAFTER=read\n");
   }
-  std::map<std::string, std::future<std::set<std::size_t>>> runs;
+  std::map<std::string, std::future<std::map<std::size_t, std::string>>> runs;
   for (const std::string& shell : shells_plain_and_tracing()) {
     if (!std::filesystem::exists(shell.substr(0, shell.find(' ')))) continue;
     runs.emplace(shell, std::async(std::launch::async, [&, shell] { return cases_read_on(shell, dir, cases); }));
   }
-  std::map<std::string, std::set<std::size_t>> read_on;
+  std::map<std::string, std::map<std::size_t, std::string>> read_on;
   for (auto& [shell, run] : runs) read_on[shell] = run.get();
   return read_on;
 }
@@ -412,9 +433,10 @@ std::map<std::string, std::set<std::size_t>> shells_reading_on(const std::filesy
 // The values every name is tried with: a number, a word, text arithmetic
 // stops at, empty, a name arithmetic assigns, a subscript whose command
 // leaves a marker file, and what a shell expanding the value would run or
-// assign from (a command, written also as bash's prompt escapes, an
-// arithmetic assignment) or leave as it is. Names a shell reads as numbers
-// get more.
+// assign from (a command, written also as bash's prompt escapes, octal
+// ones for '$' and '`', an arithmetic assignment) or leave as it is (a
+// prompt escape that prints, "\\" before octal digits). Names a shell
+// reads as numbers get more.
 std::vector<std::string> values_for(std::string_view name, std::size_t first_number) {
   const auto marker = [&](std::size_t index) { return ": >ran" + std::to_string(first_number + index); };
   std::vector<std::string> values = {"1",
@@ -426,14 +448,55 @@ std::vector<std::string> values_for(std::string_view name, std::size_t first_num
                                      "'`" + marker(6) + "`'",
                                      "'\\044(" + marker(7) + ")'",
                                      "'$((CANARY=5))'",
-                                     "'\\w $ '"};
+                                     "'\\w $ '",
+                                     "'+\\t '",
+                                     "'\\\\044(" + marker(11) + ")'",
+                                     "'\\140" + marker(12) + "\\140'"};
   if (std::ranges::find(kIntegerShellVariables, name) != kIntegerShellVariables.end()) {
-    for (const char* more : {"0", "01", "08", "-1", "+1", "2147483647", "2147483648", "9223372036854775808",
-                             "99999999999999999999", "' 1'", "'1 '", "\"-0\""}) {
+    for (const char* more :
+         {"0", "01", "08", "-1", "+1", "2147483647", "2147483648", "9223372036854775807", "9223372036854775808",
+          "-9223372036854775807", "-9223372036854775808", "99999999999999999999", "' 1'", "'1 '", "\"-0\"", "'-1'"}) {
       values.emplace_back(more);
     }
   }
   return values;
+}
+
+// `value` without the quotes around it, if any.
+std::string_view without_quotes(std::string_view value) {
+  if (value.size() >= 2 && (value.front() == '\'' || value.front() == '"') && value.back() == value.front()) {
+    return value.substr(1, value.size() - 2);
+  }
+  return value;
+}
+
+// A whole number without leading zeros, as bash keeps it: a '-' before it
+// (not "-0") and up to 9223372036854775807 either way, or for OPTIND, which
+// dash reads too, no '-' and up to 2147483647.
+bool is_kept_integer(std::string_view name, std::string_view value) {
+  const bool optind = name == "OPTIND";
+  const bool negative = !optind && value.starts_with('-');
+  if (negative) value.remove_prefix(1);
+  if (value.empty() || !std::ranges::all_of(value, is_digit)) return false;
+  if (value.size() > 1 && value.front() == '0') return false;
+  if (negative && value == "0") return false;
+  const std::string_view largest = optind ? "2147483647" : "9223372036854775807";
+  return value.size() < largest.size() || (value.size() == largest.size() && value <= largest);
+}
+
+// Whether bash, printing a trace's prompt, may run or assign something
+// from it: a '$' or '`', or an octal escape, which bash turns into the
+// character it spells unquoted ("\044" is a '$'); the other escapes take
+// their character with them.
+bool prompt_may_expand(std::string_view prompt) {
+  for (std::size_t i = 0; i < prompt.size(); ++i) {
+    if (prompt[i] == '$' || prompt[i] == '`') return true;
+    if (prompt[i] == '\\' && i + 1 < prompt.size()) {
+      if (prompt[i + 1] >= '0' && prompt[i + 1] <= '7') return true;
+      ++i;
+    }
+  }
+  return false;
 }
 
 // A line is refused exactly when a shell that sources the file, tracing
@@ -441,19 +504,20 @@ std::vector<std::string> values_for(std::string_view name, std::size_t first_num
 // command there or while it reads on, whatever the variable it sets: every
 // other line is written, though a shell may keep the variable for itself
 // (SECONDS, SHLVL, ...). Two exceptions, named: bash evaluates what is
-// given to its integer variables as arithmetic, so only whole numbers
-// without leading zeros are written there, even where it would read others
-// alike; and a trace's prompt is refused whenever it holds what a shell
-// expands, even where the expansion changes nothing ('$ ', "\w").
+// given to its integer variables as arithmetic, so only whole numbers it
+// keeps as they are (is_kept_integer) are written there, even where it
+// would read others alike or wraps them past 64 bits; and a trace's prompt
+// is refused whenever bash may expand something of it, even where the
+// expansion changes nothing ('$ ').
 TEST(CheckReplyEnvironment, RefusedExactlyWhenAShellStopsOrDoesMore) {
   std::vector<SourcedCase> cases;
   for (std::string_view name : kShellNames) {
     for (const std::string& value : values_for(name, cases.size())) {
-      cases.push_back({std::string(name) + "=" + value, cases.size()});
+      cases.push_back({std::string(name) + "=" + value, cases.size(), std::string(name)});
     }
   }
   TempDir dir;
-  const std::map<std::string, std::set<std::size_t>> read_on = shells_reading_on(dir.path(), cases);
+  const auto read_on = shells_reading_on(dir.path(), cases);
   if (read_on.empty()) GTEST_SKIP() << "no shell at hand";
   std::size_t refused = 0;
   for (const SourcedCase& c : cases) {
@@ -466,10 +530,9 @@ TEST(CheckReplyEnvironment, RefusedExactlyWhenAShellStopsOrDoesMore) {
     const std::string_view name(c.line.data(), c.line.find('='));
     const std::string_view value = std::string_view(c.line).substr(name.size() + 1);
     const bool integer = std::ranges::find(kIntegerShellVariables, name) != kIntegerShellVariables.end();
-    const bool whole_number =
-        !value.empty() && std::ranges::all_of(value, is_digit) && (value == "0" || value.front() != '0');
-    const bool expanded_prompt = name == "PS4" && value.find_first_of("$`\\") != std::string_view::npos;
-    const bool expected = shells_stopping.empty() && !ran && (!integer || whole_number) && !expanded_prompt;
+    const bool kept_integer = is_kept_integer(name, without_quotes(value));
+    const bool expanded_prompt = name == "PS4" && prompt_may_expand(without_quotes(value));
+    const bool expected = shells_stopping.empty() && !ran && (!integer || kept_integer) && !expanded_prompt;
     EXPECT_EQ(accepted, expected) << c.line << ":"
                                   << (shells_stopping.empty() ? " every shell reads on"
                                                               : " stops or sets more in" + shells_stopping)
@@ -481,12 +544,142 @@ TEST(CheckReplyEnvironment, RefusedExactlyWhenAShellStopsOrDoesMore) {
   EXPECT_LT(refused, cases.size());
 }
 
+// Lines drawn from the forms in which a shell and a service manager may
+// part: a value bare, in single or in double quotes, with backslashes
+// before every kind of character, tabs and blanks inside, after and before
+// it, quotes and '`' where they do not belong, '~' and ':'. No '$': the
+// systemd reader at hand expands it, which EnvironmentFile= does not.
+std::vector<SourcedCase> generated_cases(std::size_t count) {
+  static constexpr std::string_view kBareChars = "aZ0_-./=+@:~#,%^{}\\\\\\\t \"'`";
+  static constexpr std::string_view kQuotedChars = "aZ0 \t:~#;&|\\\\\\\"'`";
+  std::mt19937 random(20261218);
+  const auto pick = [&](std::string_view from) {
+    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+  };
+  const auto one_in = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random) == 0; };
+  std::vector<SourcedCase> cases;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string name = "W" + std::to_string(i);
+    std::string line = one_in(12) ? std::string(1, pick(" \t")) : "";
+    line += name + "=";
+    const int form = std::uniform_int_distribution<int>(0, 2)(random);
+    const std::size_t length = std::uniform_int_distribution<std::size_t>(0, 6)(random);
+    if (form > 0) line += form == 1 ? '\'' : '"';
+    for (std::size_t j = 0; j < length; ++j) line += pick(form == 0 ? kBareChars : kQuotedChars);
+    if (form > 0) line += form == 1 ? '\'' : '"';
+    if (one_in(6)) line += pick(" \t");
+    cases.push_back({line, i, name});
+  }
+  return cases;
+}
+
+// Whether `line` holds, in double quotes, a '\' before a character it
+// escapes there ('"', '\', '$', '`'): every shell and systemd take the
+// backslash off, and the check refuses it, so that the text between the
+// quotes is the value for a reader that takes no escapes too.
+bool escapes_in_double_quotes(std::string_view line) {
+  const std::size_t equals = line.find('=');
+  if (equals == std::string_view::npos || line.substr(equals + 1).find('"') != 0) return false;
+  for (std::size_t i = equals + 2; i + 1 < line.size(); ++i) {
+    if (line[i] != '\\') continue;
+    if (std::string_view("\"\\$`").find(line[i + 1]) != std::string_view::npos) return true;
+    ++i;
+  }
+  return false;
+}
+
+// Whether the value of `line` is a quoted piece with more after it than
+// blanks ('a'b, "a"'b').
+bool joined_after_quotes(std::string_view line) {
+  std::string_view value = line.substr(line.find('=') + 1);
+  while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+  if (value.empty() || (value.front() != '\'' && value.front() != '"')) return false;
+  for (std::size_t i = 1; i < value.size(); ++i) {
+    if (value.front() == '"' && value[i] == '\\') {
+      ++i;
+    } else if (value[i] == value.front()) {
+      return i + 1 < value.size();
+    }
+  }
+  return false;
+}
+
+// Whether the value of `line`, bare, has a '~' where a shell expands one:
+// at its start, or after a ':' no backslash escapes.
+bool tilde_a_shell_expands(std::string_view line) {
+  const std::string_view value = line.substr(line.find('=') + 1);
+  if (value.starts_with('~')) return true;
+  if (value.starts_with('\'') || value.starts_with('"')) return false;
+  for (std::size_t colon = value.find(":~"); colon != std::string_view::npos; colon = value.find(":~", colon + 1)) {
+    if (colon == 0 || value[colon - 1] != '\\') return true;
+  }
+  return false;
+}
+
+// A generated line is written exactly when dash, bash and bash as /bin/sh,
+// each plain and tracing, read on past it untouched, each giving its
+// variable the value systemd's reader of environment files gives it (what
+// the check gives as the value, env_text_value, too). Exceptions, named: a
+// line that begins with a blank, which a reader looking for "NAME=" at the
+// start of a line (the installer dropping an earlier
+// GLIMMERWICK_CONFIG_URL, `--reuse`, grep) would miss; a backslash escaping
+// a character in double quotes (escapes_in_double_quotes); a value joined
+// from a quoted piece and more (joined_after_quotes), which the check
+// does not read; and a '~' where a shell expands one, even where it names
+// no user and stays as it is ("~Z").
+TEST(CheckReplyEnvironment, GeneratedLinesAreWrittenExactlyWhenEveryReaderReadsThemAlike) {
+  if (!std::filesystem::exists(kSystemdEnvironmentReader)) GTEST_SKIP() << "no systemd reader at hand";
+  const std::vector<SourcedCase> cases = generated_cases(1500);
+  TempDir dir;
+  const auto read_on = shells_reading_on(dir.path(), cases);
+  if (read_on.size() < 6) GTEST_SKIP() << "dash or bash not at hand";
+  std::vector<GeneratedLine> lines;
+  for (const SourcedCase& c : cases) lines.push_back({c.name, c.line, ""});
+  const std::optional<std::map<std::string, std::string>> systemd = systemd_values(dir.path(), lines);
+  ASSERT_TRUE(systemd);
+  std::size_t alike_count = 0;
+  std::size_t written = 0;
+  for (const SourcedCase& c : cases) {
+    const auto found = systemd->find(c.name);
+    // The reader drops a variable set empty.
+    const std::string service_manager = found == systemd->end() ? "" : found->second;
+    std::string differs;
+    for (const auto& [shell, values] : read_on) {
+      const auto value = values.find(c.number);
+      if (value == values.end()) {
+        differs += "; " + shell + " stops or does more";
+      } else if (value->second != service_manager) {
+        differs += "; " + shell + " reads \"" + value->second + "\"";
+      }
+    }
+    const bool alike = differs.empty();
+    alike_count += alike ? 1 : 0;
+    const bool expected = alike && c.line.front() != ' ' && c.line.front() != '\t' &&
+                          !escapes_in_double_quotes(c.line) && !joined_after_quotes(c.line) &&
+                          !tilde_a_shell_expands(c.line);
+    const Result<std::string> checked = check_reply_environment("env", c.line + "\n");
+    written += checked ? 1 : 0;
+    EXPECT_EQ(checked.ok(), expected) << "[" << c.line << "] systemd reads \"" << service_manager << "\"" << differs
+                                      << (checked ? "" : "; refused: " + checked.error().to_string());
+    if (checked && alike) {
+      EXPECT_EQ(env_text_value(*checked, c.name), service_manager) << "[" << c.line << "]";
+    }
+  }
+  std::cout << "generated env lines: " << cases.size() << ", read alike by every reader: " << alike_count
+            << ", written: " << written << "\n";
+  // The generator reaches both sides of the rule.
+  EXPECT_GT(written, 0u);
+  EXPECT_LT(written, cases.size());
+}
+
 // The integer variables the check knows are those bash declares, but its
-// read-only ones.
+// read-only ones, once a script has read every variable (reading SECONDS
+// makes it one).
 TEST(CheckReplyEnvironment, IntegerVariablesAreBashsOwn) {
   if (!std::filesystem::exists("/bin/bash")) GTEST_SKIP() << "no bash at hand";
   std::set<std::string> declared;
-  std::istringstream lines(command_output("env -i /bin/bash -c 'declare -pi' 2>/dev/null"));
+  std::istringstream lines(command_output(
+      "env -i /bin/bash -c 'for v in $(compgen -v); do eval \": \\\"\\${$v}\\\"\"; done; declare -pi' 2>/dev/null"));
   std::string declare;
   std::string flags;
   std::string assignment;

@@ -44,7 +44,8 @@ std::optional<std::string> reuse_token(EnrollKind kind, std::string_view file_te
     }
     case EnrollKind::Logstash: {
       auto url = config_url_from_env(file_text);
-      return non_empty(url ? logstash_token_from_url(*url) : std::nullopt);
+      const std::optional<std::string> token = url ? logstash_token_from_url(*url) : std::nullopt;
+      return non_empty(token ? std::optional<std::string_view>(*token) : std::nullopt);
     }
     case EnrollKind::GlimmerwickAgent:
       return std::nullopt;
