@@ -161,18 +161,19 @@ Result<Found> take_record(FileSystem& fs, const std::filesystem::path& root, Clo
 // The failure of a writer that found the record taken.
 Error busy(const Found& found, const std::filesystem::path& root) {
   const bool holder = found.path == holder_file_path(root);
-  const std::string what = holder ? "which process is changing the working copy"
-                                  : "which process is taking over from a command that is gone";
   switch (found.found) {
     case Found::Unreadable:
       return Error(std::string(kWorkingCopyBusy) + "\n" + found.path.string() +
-                   " names no process: wickctl keeps there " + what +
+                   " names no process: wickctl keeps there " +
+                   (holder ? "which process is changing the working copy"
+                           : "which process is taking over from a command that is gone") +
                    ", and a command killed as it began may have left it empty.\nIf no wickctl command is running on "
                    "this working copy, remove it: the next command makes it again.");
     case Found::OutOfSight:
       return Error(std::string(kWorkingCopyBusy) + "\n" + found.path.string() + " names " +
-                   holder_description(found.holder) + ", " + what +
-                   ", which this command cannot look at: it runs in another PID namespace (a container, or the host "
+                   holder_description(found.holder) +
+                   (holder ? ", which holds the working copy" : ", which is taking over from a command that is gone") +
+                   "; this command cannot look at it: it runs in another PID namespace (a container, or the host "
                    "beside one) or on another boot (another machine sharing the working copy, or this one before it "
                    "started again).\nOnce that process has ended, remove " +
                    found.path.string() + ": the next command takes the working copy" +

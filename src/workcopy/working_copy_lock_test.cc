@@ -211,8 +211,7 @@ TEST(WorkingCopyLockTest, ARecordIsTakenOverOnlyWhenItsProcessIsGone) {
   restarted.started += 1;
   const std::string name_no_process = " names no process";
   const auto out_of_sight = [](const ProcessIdentity& holder) {
-    return " names " + holder_description(holder) +
-           ", which process is changing the working copy, which this command cannot look at";
+    return " names " + holder_description(holder) + ", which holds the working copy; this command cannot look at it";
   };
   std::string with_unknown_member = holder_text(gone);
   with_unknown_member.insert(1, "\"lease\":1,");
