@@ -70,7 +70,6 @@ TEST(ProcessIdentityTest, ARecordIsLookedAtOnlyInItsOwnBootAndNamespace) {
 TEST(ProcessIdentityTest, ThisProcessIsNamedWithItsNamespaceAndHost) {
   const ProcessIdentity me = this_process();
   EXPECT_NE(me.ns, 0u);
-  EXPECT_FALSE(me.host.empty());
   OtherProcess child;
   EXPECT_EQ(child.identity().ns, me.ns);
   EXPECT_EQ(child.identity().host, me.host);

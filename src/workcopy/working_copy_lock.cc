@@ -92,8 +92,8 @@ struct Found {
   ProcessIdentity holder{};
 };
 
-// What the record at `path`, which read `text` naming `holder` (none where
-// it names no process), stops a command with while it stays.
+// What the record at `path`, naming `holder` (none where it names no
+// process), stops a command with while it stays.
 Found found_at(const std::filesystem::path& path, const std::optional<ProcessIdentity>& holder) {
   if (!holder) return Found{Found::Unreadable, path};
   if (look_at_process(*holder) == ProcessSeen::OutOfSight) return Found{Found::OutOfSight, path, *holder};
@@ -143,8 +143,9 @@ Result<Found> take_record(FileSystem& fs, const std::filesystem::path& root, Clo
     if (made != EEXIST) return writing_error(system_error(made), path);
     std::string text;
     const std::optional<ProcessIdentity> holder = recorded_holder(fs, path, text);
-    Found waited_for = found_at(path, holder);
-    if (holder && look_at_process(*holder) == ProcessSeen::Gone) {
+    const bool gone = holder && look_at_process(*holder) == ProcessSeen::Gone;
+    Found waited_for = gone ? Found{Found::Busy, path} : found_at(path, holder);
+    if (gone) {
       WICK_ASSIGN(waited_for, take_over(fs, path, text));
       if (waited_for.found == Found::Taken && round < kMostQuickRounds) continue;
       // Taken over again and again: counted as a wait.
