@@ -1,5 +1,7 @@
 #include "workcopy/working_copy_lock.h"
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -629,6 +631,113 @@ TEST(WorkingCopyLockTest, AJournalGoneBetweenAReadersLookAndItsReadIsOfAnUpdateT
     EXPECT_EQ(dir.read("routes/d.toml"), "d2") << *step;
     EXPECT_FALSE(dir.exists("routes/c.toml")) << *step;
     EXPECT_FALSE(needs_settling(dir.path(), real_file_system())) << *step;
+  }
+}
+
+// A process in a PID namespace of its own with that namespace's /proc, as
+// `unshare --pid --fork --mount-proc` makes one (a container's): it runs
+// `job` there, tells the test the byte it gives, and waits until the test
+// ends it. Not made where this process may not make namespaces.
+class InOtherPidNamespace {
+ public:
+  explicit InOtherPidNamespace(const std::function<char()>& job) {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    const pid_t middle = ::fork();
+    if (middle == 0) {
+      ::close(fds[0]);
+      pid_t init = -1;
+      if (::unshare(CLONE_NEWPID | CLONE_NEWNS) == 0 &&
+          ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0) {
+        init = ::fork();
+        if (init == 0) {
+          const char said =
+              ::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) == 0 ? job() : '?';
+          (void)!::write(fds[1], &said, 1);
+          for (;;) ::pause();
+        }
+      }
+      (void)!::write(fds[1], &init, sizeof init);
+      if (init > 0) ::waitpid(init, nullptr, 0);
+      ::_exit(0);
+    }
+    ::close(fds[1]);
+    middle_ = middle;
+    if (middle > 0 && ::read(fds[0], &init_, sizeof init_) == sizeof init_ && init_ > 0) {
+      (void)!::read(fds[0], &said_, 1);
+    }
+    ::close(fds[0]);
+  }
+  ~InOtherPidNamespace() { end(); }
+  InOtherPidNamespace(const InOtherPidNamespace&) = delete;
+  InOtherPidNamespace& operator=(const InOtherPidNamespace&) = delete;
+
+  bool made() const { return init_ > 0; }
+  char said() const { return said_; }
+
+  // Kills the namespace's processes, as a container stopped.
+  void end() {
+    if (init_ > 0) ::kill(init_, SIGKILL);
+    init_ = -1;
+    if (middle_ > 0) ::waitpid(middle_, nullptr, 0);
+    middle_ = -1;
+  }
+
+ private:
+  pid_t middle_ = -1;
+  pid_t init_ = -1;
+  char said_ = 0;
+};
+
+// A command in a real PID namespace of its own and one outside it, each
+// reaching the working copy its own way (a FUSE view that passes no lock
+// on, and the directory beneath): the one that comes second never takes
+// the other's record, running or killed, but waits, then names it; once
+// the record is removed by hand the next command takes the working copy.
+TEST(WorkingCopyLockTest, CommandsInTwoRealPidNamespacesNeverTakeOverEachOther) {
+  ScratchDir dir;
+  ASSERT_TRUE(check_out_revision(dir.path(), 1, kAtR1, testing::no_warning_expected(), real_file_system()).ok());
+  PlayedFileSystem view(FileSystemKind::FuseView, dir / "layers");
+  const std::string names = holder_file_path(dir.path()).string() + " names wickctl process ";
+
+  {
+    // There first; here second.
+    InOtherPidNamespace there([&] {
+      static std::optional<Result<WorkingCopyLock>> held;
+      held.emplace(lock_working_copy(dir.path(), LockKind::Exclusive, real_file_system(), kWait));
+      return held->ok() ? 'h' : 'x';
+    });
+    if (!there.made()) GTEST_SKIP() << "no PID namespace of its own: not root, or no right to make one";
+    ASSERT_EQ(there.said(), 'h');
+    const std::optional<ProcessIdentity> recorded = parse_holder(dir.read(kHolderRelative));
+    ASSERT_TRUE(recorded.has_value());
+    EXPECT_EQ(recorded->pid, 1);
+    EXPECT_NE(recorded->ns, this_process().ns);
+    const std::string out_of_sight = names + "1 of PID namespace " + std::to_string(recorded->ns);
+    Result<WorkingCopyLock> here = lock_working_copy(dir.path(), LockKind::Exclusive, view, kWait);
+    ASSERT_FALSE(here.ok());
+    EXPECT_NE(here.error().to_string().find(out_of_sight), std::string::npos) << here.error().to_string();
+    // Killed there: still no command here can tell it is gone.
+    there.end();
+    here = lock_working_copy(dir.path(), LockKind::Exclusive, view, kWait);
+    ASSERT_FALSE(here.ok());
+    EXPECT_NE(here.error().to_string().find(out_of_sight), std::string::npos) << here.error().to_string();
+    std::filesystem::remove(holder_file_path(dir.path()));
+    here = lock_working_copy(dir.path(), LockKind::Exclusive, view, kWait);
+    ASSERT_TRUE(here.ok()) << here.error().to_string();
+    EXPECT_EQ(dir.read(kHolderRelative), holder_text(this_process()));
+
+    // Here first; there second.
+    const std::string expected =
+        names + std::to_string(this_process().pid) + " of PID namespace " + std::to_string(this_process().ns);
+    InOtherPidNamespace second([&] {
+      Result<WorkingCopyLock> lock = lock_working_copy(dir.path(), LockKind::Exclusive, real_file_system(), kWait);
+      if (lock.ok()) return 't';
+      return lock.error().to_string().find(expected) != std::string::npos ? 'w' : 'x';
+    });
+    ASSERT_TRUE(second.made());
+    EXPECT_EQ(second.said(), 'w');
+    EXPECT_EQ(dir.read(kHolderRelative), holder_text(this_process()));
   }
 }
 
