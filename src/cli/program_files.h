@@ -31,11 +31,18 @@ inline constexpr ProgramFile kProgramFiles[] = {
      "place, or a symbolic link at .glimmerwick itself, stops every command, which says so: inspect it, and remove "
      "it once it holds nothing you need; the next command makes the file again."},
     {"DIR/.glimmerwick/holder",
-     "While a command changes the working copy: which process it runs in, so that a command reaching the "
-     "working copy another way (a FUSE view that passes no lock on, such as bindfs, and the directory beneath) "
-     "waits for it too. A command that finds it naming a process that is gone takes it over; one left empty, "
-     "which a command killed as it began may leave, stops every command that changes the working copy, which "
-     "says so: remove it once no wickctl command runs there."},
+     "While a command changes the working copy: which process it runs in (its id as its own PID namespace "
+     "numbers it, that namespace, its host name, the boot id of its machine and when it started), so that a "
+     "command reaching the working copy another way (a FUSE view that passes no lock on, such as bindfs, and "
+     "the directory beneath) waits for it too. A command in the same PID namespace of the same boot that finds "
+     "it naming a process that is gone takes it over. One naming a process of another PID namespace (a "
+     "container beside the host, or the host beside one) or of another boot (another machine sharing the "
+     "working copy, or this one before it started again) is never taken over, since whether that process runs "
+     "cannot be told from here: the command waits for it, then stops naming the process, its namespace and "
+     "host, as a busy working copy; once that process has ended, remove the file and run the command again. "
+     "One left empty, which a command killed as it began may leave, stops every command that changes the "
+     "working copy, and every command that finds an interrupted update to complete, which says so: remove it "
+     "once no wickctl command runs there."},
     {"DIR/.glimmerwick/submit.json",
      "While a change set is being created: the request's key, so that a submit run again after an interruption "
      "gets the same change set."},

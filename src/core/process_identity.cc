@@ -1,10 +1,13 @@
 #include "core/process_identity.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <climits>
 #include <mutex>
 #include <string_view>
 
@@ -32,6 +35,29 @@ std::string read_proc_line(const std::string& path) {
 std::string this_boot() {
   static const std::string boot = read_proc_line("/proc/sys/kernel/random/boot_id");
   return boot;
+}
+
+// The inode of this process's PID namespace; 0 where the kernel tells none.
+std::uint64_t this_namespace() {
+  struct stat st;
+  if (::stat("/proc/self/ns/pid", &st) != 0) return 0;
+  return st.st_ino;
+}
+
+std::string this_host() {
+  std::array<char, HOST_NAME_MAX + 1> name{};
+  if (::gethostname(name.data(), name.size() - 1) != 0) return "";
+  return name.data();
+}
+
+// Whether /proc shows the processes of this process's own PID namespace,
+// numbered as it numbers them: a /proc mounted by an ancestor namespace
+// (a namespace made without mounting its own) numbers this process
+// otherwise.
+bool proc_is_of_own_namespace() {
+  std::array<char, 32> link{};
+  const ssize_t n = ::readlink("/proc/self", link.data(), link.size() - 1);
+  return n > 0 && std::string_view(link.data(), static_cast<std::size_t>(n)) == std::to_string(::getpid());
 }
 
 // The state and start time of /proc/PID/stat: the fields after the
@@ -67,22 +93,28 @@ ProcessIdentity this_process() {
   static std::mutex mutex;
   static ProcessIdentity me;
   const std::lock_guard<std::mutex> hold(mutex);
-  if (me.pid != ::getpid()) me = running_process(::getpid()).value_or(ProcessIdentity{::getpid(), this_boot(), 0});
+  if (me.pid != ::getpid()) {
+    // /proc/self is this process whatever namespace /proc is of.
+    me = ProcessIdentity{::getpid(), this_boot(), started_if_running(read_proc_line("/proc/self/stat")).value_or(0),
+                         this_namespace(), this_host()};
+  }
   return me;
 }
 
 std::optional<ProcessIdentity> running_process(std::int64_t pid) {
-  if (pid <= 0) return std::nullopt;
+  if (pid <= 0 || !proc_is_of_own_namespace()) return std::nullopt;
   const std::optional<std::uint64_t> started =
       started_if_running(read_proc_line("/proc/" + std::to_string(pid) + "/stat"));
   if (!started) return std::nullopt;
-  return ProcessIdentity{pid, this_boot(), *started};
+  return ProcessIdentity{pid, this_boot(), *started, this_namespace(), this_host()};
 }
 
-bool is_running(const ProcessIdentity& identity) {
-  if (identity.boot != this_boot()) return false;
+ProcessSeen look_at_process(const ProcessIdentity& identity) {
+  if (identity.boot != this_boot()) return ProcessSeen::OutOfSight;
+  if (identity.ns != 0 && identity.ns != this_namespace()) return ProcessSeen::OutOfSight;
+  if (!proc_is_of_own_namespace()) return ProcessSeen::OutOfSight;
   const std::optional<ProcessIdentity> now = running_process(identity.pid);
-  return now && now->started == identity.started;
+  return now && now->started == identity.started ? ProcessSeen::Running : ProcessSeen::Gone;
 }
 
 }  // namespace wick

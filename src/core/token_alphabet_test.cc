@@ -26,7 +26,7 @@ TEST(TokenAlphabet, PrintableAsciiWithoutWhatEndsQuotesOrExpands) {
                                             "\xe2\x80\xa8",
                                             std::string(1, '\0')};
   for (const std::string& bad : outside) {
-    EXPECT_FALSE(is_token_text("a" + bad + "b")) << testing::PrintToString(bad);
+    EXPECT_FALSE(is_token_text("a" + bad + "b")) << ::testing::PrintToString(bad);
   }
 }
 

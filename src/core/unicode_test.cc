@@ -77,7 +77,7 @@ TEST(Utf8CutBefore, DecodingBothPartsGivesTheWhole) {
   for (const std::string& text : texts) {
     for (std::size_t at = 0; at <= text.size(); ++at) {
       const std::size_t cut = utf8_cut_before(text, at);
-      const std::string where = testing::PrintToString(text) + " at " + std::to_string(at);
+      const std::string where = ::testing::PrintToString(text) + " at " + std::to_string(at);
       EXPECT_GE(cut, at) << where;
       EXPECT_LE(cut, text.size()) << where;
       EXPECT_EQ(lossy_utf8(text.substr(0, cut)) + lossy_utf8(text.substr(cut)), lossy_utf8(text)) << where;
@@ -141,7 +141,7 @@ TEST(Utf8CharLengthAt, ValidCharactersAndEverythingElse) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(utf8_char_length_at(c.bytes, c.at), c.want)
-        << testing::PrintToString(std::string(c.bytes)) << " at " << c.at;
+        << ::testing::PrintToString(std::string(c.bytes)) << " at " << c.at;
   }
 }
 

@@ -11,10 +11,8 @@
 #include "workcopy/working_copy.h"
 
 namespace wick {
-namespace {
 
-// What the failure asks the operator to mend, where its kind tells:
-// advice that fits another failure would send them the wrong way.
+// Advice that fits another failure would send the operator the wrong way.
 std::string_view what_to_mend(const Error& reason) {
   const SystemFailure* failure = reason.cause<SystemFailure>();
   switch (failure ? failure->errno_value() : 0) {
@@ -30,8 +28,6 @@ std::string_view what_to_mend(const Error& reason) {
       return "";
   }
 }
-
-}  // namespace
 
 Error blocked_copy_advice(Error reason, const std::filesystem::path& root) {
   const std::string marker = (root / kMarkerDir).string();

@@ -10,6 +10,10 @@
 
 namespace wick {
 
+// What `reason` asks the operator to mend, where its kind tells (" (free
+// space on its file system)"); "" where it does not.
+std::string_view what_to_mend(const Error& reason);
+
 // `reason`, followed by what to inspect in the working copy at `root` and
 // how to clear it.
 Error blocked_copy_advice(Error reason, const std::filesystem::path& root);

@@ -95,7 +95,7 @@ CleanFileRecord CleanFiles::untrusted() const { return CleanFileRecord{walk_time
 
 void refresh_clean_files(const std::filesystem::path& root, WorkingCopyLock& lock, const CleanFiles& files,
                          FileSystem& fs, const ChangeTimeCalls& probe) {
-  if (!files.gained() || !lock.valid() || !lock.make_exclusive(std::chrono::milliseconds(0))) return;
+  if (!files.gained() || !lock.valid() || !lock.make_exclusive(std::chrono::milliseconds(0)).ok()) return;
   // No working file is written: the record alone, a cache of stamps.
   WorkingCopyUpdate update{kCleanFilesRefresh, SaveGuard::replaced_by_request()};
   update.clean_files =

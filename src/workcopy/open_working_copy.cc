@@ -19,11 +19,12 @@ bool is_directory_no_follow(const std::filesystem::path& path, FileSystem& fs) {
 }
 
 // Settles the working copy at `root` when it needs it; a reader's shared
-// lock becomes exclusive for that.
+// lock becomes exclusive for that, and a reader that cannot take it stops
+// saying what stopped it, as a writer does.
 Status settle_if_needed(const std::filesystem::path& root, WorkingCopyLock& lock, const SettledSink& settled,
                         std::chrono::milliseconds wait, FileSystem& fs) {
   if (!needs_settling(root, fs)) return {};
-  if (lock.valid() && !lock.make_exclusive(wait)) return Error(kWorkingCopyBusy);
+  if (lock.valid()) WICK_TRY(lock.make_exclusive(wait));
   WICK_ASSIGN(const SettledUpdates done, settle_working_copy(root, fs));
   if (!done.empty() && settled) settled(root, done);
   return {};

@@ -3,11 +3,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "core/io_error.h"
 #include "core/process_identity.h"
 #include "workcopy/blocked_copy_advice.h"
 #include "workcopy/clean_file_record.h"
@@ -26,6 +29,9 @@
 
 namespace wick {
 namespace {
+
+// Times a journal found gone when read is looked for again.
+constexpr int kMostLooks = 3;
 
 // A journal of a refresh of the record of unchanged files alone: work the
 // operator never asked for.
@@ -53,11 +59,25 @@ Result<UpdateJournal> checked_journal(FileSystem& fs, const std::filesystem::pat
 // not kept out by the lock, stops rather than switch the same files at
 // once (a journal of this process is of a command that ended).
 Status refuse_while_its_command_runs(const UpdateJournal& journal, const std::filesystem::path& path) {
-  if (!journal.holder || *journal.holder == this_process() || !is_running(*journal.holder)) return {};
+  // One this command cannot look at (another PID namespace, another boot)
+  // holds no longer the record that this command took (working_copy_lock.h):
+  // it ended, or ended its update, and left the journal to the next.
+  if (!journal.holder || *journal.holder == this_process() ||
+      look_at_process(*journal.holder) != ProcessSeen::Running) {
+    return {};
+  }
   return Error("the update the journal " + path.string() + " records is being made by wickctl process " +
                std::to_string(journal.holder->pid) +
                ", which is still running: this command stops, so that two commands never change the working copy "
                "at once; run it again once that one has ended");
+}
+
+// A journal found and then gone when read: the command that wrote it
+// removed it or set it aside since, its update ended (a FUSE view may show
+// a file for a moment after it is gone beneath).
+bool vanished(const Error& error) {
+  const SystemFailure* failure = error.cause<SystemFailure>();
+  return failure && failure->errno_value() == ENOENT;
 }
 
 // Stages in `.glimmerwick` whose switch was made but whose taken files
@@ -81,10 +101,12 @@ std::vector<std::string> stages_awaiting_release(FileSystem& fs, const std::file
 // Releases what such a writer took away; `warn` hears of a staging
 // directory left in place. Gives the files kept beside their targets, by
 // it or now.
-Result<CompletedUpdate> complete_release(FileSystem& fs, const std::filesystem::path& root, const std::string& stage,
-                                         const NoteSink& warn) {
-  WICK_ASSIGN(const UpdateJournal journal, checked_journal(fs, root, read_set_aside_journal(root, stage, fs),
-                                                           root / set_aside_journal_relative(stage)));
+Result<std::optional<CompletedUpdate>> complete_release(FileSystem& fs, const std::filesystem::path& root,
+                                                        const std::string& stage, const NoteSink& warn) {
+  Result<UpdateJournal> read = read_set_aside_journal(root, stage, fs);
+  if (!read && vanished(read.error())) return std::optional<CompletedUpdate>();
+  WICK_ASSIGN(const UpdateJournal journal,
+              checked_journal(fs, root, std::move(read), root / set_aside_journal_relative(stage)));
   WICK_TRY(refuse_while_its_command_runs(journal, root / set_aside_journal_relative(stage)));
   if (Status mounted = check_listed_mounts(fs, root, journal); !mounted) {
     return half_done_advice(std::move(mounted).error(), journal.what, root, stage, fs);
@@ -96,7 +118,43 @@ Result<CompletedUpdate> complete_release(FileSystem& fs, const std::filesystem::
     return half_done_advice(std::move(released).error().context("completing the interrupted " + journal.what),
                             journal.what, root, stage, fs);
   }
-  return CompletedUpdate{journal.what, kept_during(root, stage, *released, fs)};
+  return std::optional<CompletedUpdate>(CompletedUpdate{journal.what, kept_during(root, stage, *released, fs)});
+}
+
+// Completes the journal `read` from `.glimmerwick/journal.json`, adding
+// what it did to `settled`.
+Status complete_journal(FileSystem& fs, const std::filesystem::path& root, Result<UpdateJournal> read,
+                        const NoteSink& warn, SettledUpdates& settled) {
+  WICK_ASSIGN(UpdateJournal journal, checked_journal(fs, root, std::move(read), update_journal_path(root)));
+  WICK_TRY(refuse_while_its_command_runs(journal, update_journal_path(root)));
+  if (Status mounted = check_listed_mounts(fs, root, journal); !mounted) {
+    return half_done_advice(std::move(mounted).error(), journal.what, root, journal.stage, fs);
+  }
+  const std::filesystem::path stage = root / kMarkerDir / journal.stage;
+  const bool quiet = is_record_refresh(fs, stage, journal);
+  const UpdateStepHook no_hook;
+  StepGate gate(no_hook);
+  // Its first look was the killed writer's: every target is read again.
+  // This command may reach the working copy otherwise than the killed one
+  // did (through a FUSE mount, or directly): what its file system can do
+  // is asked again. A stage that is gone has nothing left to switch.
+  const FileSystemAbilities can = probe_abilities(fs, stage);
+  Result<UpdateJournal> seen = with_mounts_seen(fs, root, journal);
+  if (!seen) {
+    return half_done_advice(std::move(seen).error().context("completing the interrupted " + journal.what), journal.what,
+                            root, journal.stage, fs);
+  }
+  journal = std::move(*seen);
+  Result<KeptSaves> finished =
+      switch_update(fs, can, root, journal, gate, TargetWatch::unlooked(journal.expected, fs), warn);
+  if (!finished) {
+    return half_done_advice(std::move(finished).error().context("completing the interrupted " + journal.what),
+                            journal.what, root, journal.stage, fs);
+  }
+  // The killed or failed writer's kept files too, from their record.
+  CompletedUpdate completed{journal.what, kept_during(root, journal.stage, *finished, fs)};
+  if (!quiet || !completed.kept.empty()) settled.completed.push_back(std::move(completed));
+  return {};
 }
 
 }  // namespace
@@ -120,41 +178,21 @@ Result<SettledUpdates> settle_working_copy(const std::filesystem::path& root, Fi
   // What the switches and releases word themselves is told after the
   // updates they completed.
   const NoteSink warn = [&settled](const std::string& line) { settled.notes.push_back(line); };
-  for (const std::string& stage : stages_awaiting_release(fs, root)) {
-    WICK_ASSIGN(CompletedUpdate released, complete_release(fs, root, stage, warn));
-    if (!released.kept.empty()) settled.completed.push_back(std::move(released));
-  }
-  if (has_update_journal(root, fs)) {
-    WICK_ASSIGN(UpdateJournal journal,
-                checked_journal(fs, root, read_update_journal(root, fs), update_journal_path(root)));
-    WICK_TRY(refuse_while_its_command_runs(journal, update_journal_path(root)));
-    if (Status mounted = check_listed_mounts(fs, root, journal); !mounted) {
-      return half_done_advice(std::move(mounted).error(), journal.what, root, journal.stage, fs);
+  for (int look = 0;; ++look) {
+    for (const std::string& stage : stages_awaiting_release(fs, root)) {
+      WICK_ASSIGN(std::optional<CompletedUpdate> released, complete_release(fs, root, stage, warn));
+      if (released && !released->kept.empty()) settled.completed.push_back(std::move(*released));
     }
-    const std::filesystem::path stage = root / kMarkerDir / journal.stage;
-    const bool quiet = is_record_refresh(fs, stage, journal);
-    const UpdateStepHook no_hook;
-    StepGate gate(no_hook);
-    // Its first look was the killed writer's: every target is read again.
-    // This command may reach the working copy otherwise than the killed one
-    // did (through a FUSE mount, or directly): what its file system can do
-    // is asked again. A stage that is gone has nothing left to switch.
-    const FileSystemAbilities can = probe_abilities(fs, stage);
-    Result<UpdateJournal> seen = with_mounts_seen(fs, root, journal);
-    if (!seen) {
-      return half_done_advice(std::move(seen).error().context("completing the interrupted " + journal.what),
-                              journal.what, root, journal.stage, fs);
+    if (!has_update_journal(root, fs)) break;
+    Result<UpdateJournal> read = read_update_journal(root, fs);
+    // Set aside since, its files perhaps still to release: look again. A
+    // view that goes on showing it gone beneath is believed at last.
+    if (!read && vanished(read.error())) {
+      if (look < kMostLooks) continue;
+      break;
     }
-    journal = std::move(*seen);
-    Result<KeptSaves> finished =
-        switch_update(fs, can, root, journal, gate, TargetWatch::unlooked(journal.expected, fs), warn);
-    if (!finished) {
-      return half_done_advice(std::move(finished).error().context("completing the interrupted " + journal.what),
-                              journal.what, root, journal.stage, fs);
-    }
-    // The killed or failed writer's kept files too, from their record.
-    CompletedUpdate completed{journal.what, kept_during(root, journal.stage, *finished, fs)};
-    if (!quiet || !completed.kept.empty()) settled.completed.push_back(std::move(completed));
+    WICK_TRY(complete_journal(fs, root, std::move(read), warn, settled));
+    break;
   }
   remove_marker_leftovers(root, fs, warn);
   return settled;

@@ -14,6 +14,7 @@
 #include "core/io_error.h"
 #include "core/process_identity.h"
 #include "core/sha256.h"
+#include "workcopy/blocked_copy_advice.h"
 #include "workcopy/file_access.h"
 #include "workcopy/holder_record.h"
 #include "workcopy/working_copy.h"
@@ -81,67 +82,74 @@ std::filesystem::path claim_path(const std::filesystem::path& path, const std::s
          ("." + std::filesystem::path(kHolderRelative).filename().string() + "." + digest + ".tmp");
 }
 
-// What a command found as it took a record whose process is gone.
-struct TakeOver {
-  enum { LookAgain, Wait, ClaimUnreadable } found = LookAgain;
-  // The claim that names no process, for ClaimUnreadable.
-  std::filesystem::path claim;
+// What a command found that keeps it from the working copy, or Taken.
+struct Found {
+  enum { Taken, Busy, Unreadable, OutOfSight } found = Taken;
+  // The record or claim that names no process, or whose process this
+  // command cannot look at.
+  std::filesystem::path path{};
+  // That process, for OutOfSight.
+  ProcessIdentity holder{};
 };
 
+// What the record at `path`, naming `holder` (none where it names no
+// process), stops a command with while it stays.
+Found found_at(const std::filesystem::path& path, const std::optional<ProcessIdentity>& holder) {
+  if (!holder) return Found{Found::Unreadable, path};
+  if (look_at_process(*holder) == ProcessSeen::OutOfSight) return Found{Found::OutOfSight, path, *holder};
+  return Found{Found::Busy, path};
+}
+
 // Removes the record at `path`, which read `seen` naming a process that
-// is gone, unless it reads otherwise now; LookAgain when the record may
-// have changed. Only the command holding the claim on it removes it, and
-// only while it reads as seen: its process being gone, nothing but such a
-// command changes it, and a record made in its place reads otherwise. The
-// record never leaves its place empty but for good: moved aside to be
-// read and put back, a third command could make its record in that moment,
-// which the put-back then replaced, and two commands both held. A claim
-// whose own process is gone is taken over the same way, by a claim on it;
-// a record a gone process left, once removed, is never seen again, so a
-// claim that outlives its record guards nothing.
-Result<TakeOver> take_over(FileSystem& fs, const std::filesystem::path& path, const std::string& seen) {
+// is gone, unless it reads otherwise now; Taken when the record may have
+// changed, to be looked at again. Only the command holding the claim on
+// it removes it, and only while it reads as seen: its process being gone,
+// nothing but such a command changes it, and a record made in its place
+// reads otherwise. The record never leaves its place empty but for good:
+// moved aside to be read and put back, a third command could make its
+// record in that moment, which the put-back then replaced, and two
+// commands both held. A claim whose own process is gone is taken over the
+// same way, by a claim on it; a record a gone process left, once removed,
+// is never seen again, so a claim that outlives its record guards
+// nothing. A claim whose process this command cannot look at is waited
+// for as a record is.
+Result<Found> take_over(FileSystem& fs, const std::filesystem::path& path, const std::string& seen) {
   const std::filesystem::path claim = claim_path(path, seen);
   const int made = create_record(fs, claim);
   if (made == 0) {
     const Result<std::string> now = read_regular_file(path, fs);
     if (now && *now == seen) fs.unlink(path);
     fs.unlink(claim);
-    return TakeOver{};
+    return Found{};
   }
   if (made != EEXIST) return writing_error(system_error(made), claim);
   std::string text;
   const std::optional<ProcessIdentity> claimant = recorded_holder(fs, claim, text);
-  if (claimant && !is_running(*claimant)) return take_over(fs, claim, text);
-  if (claimant) return TakeOver{TakeOver::Wait, {}};
+  if (claimant && look_at_process(*claimant) == ProcessSeen::Gone) return take_over(fs, claim, text);
   // A claim being written reads as none for a moment.
-  if (!exists_no_follow(claim, fs)) return TakeOver{};
-  return TakeOver{TakeOver::ClaimUnreadable, claim};
+  if (!claimant && !exists_no_follow(claim, fs)) return Found{};
+  return found_at(claim, claimant);
 }
-
-enum class Recorded { Taken, Busy, Unreadable };
-
-// What take_record found; for Unreadable, the file that names no process.
-struct Found {
-  Recorded recorded;
-  std::filesystem::path unreadable;
-};
 
 // Makes this process the holder recorded for the working copy at `root`,
 // waiting until `deadline` for a running holder to let go; one that is
-// gone is taken over.
+// gone is taken over. One this command cannot look at is never taken for
+// gone: it is waited for as a running one.
 Result<Found> take_record(FileSystem& fs, const std::filesystem::path& root, Clock::time_point deadline) {
   const std::filesystem::path path = holder_file_path(root);
   for (int round = 0;; ++round) {
     const int made = create_record(fs, path);
-    if (made == 0) return Found{Recorded::Taken, {}};
+    if (made == 0) return Found{};
     if (made != EEXIST) return writing_error(system_error(made), path);
     std::string text;
     const std::optional<ProcessIdentity> holder = recorded_holder(fs, path, text);
-    Found waited_for{holder ? Recorded::Busy : Recorded::Unreadable, path};
-    if (holder && !is_running(*holder)) {
-      WICK_ASSIGN(const TakeOver taken, take_over(fs, path, text));
-      if (taken.found == TakeOver::LookAgain && round < kMostQuickRounds) continue;
-      if (taken.found == TakeOver::ClaimUnreadable) waited_for = Found{Recorded::Unreadable, taken.claim};
+    const bool gone = holder && look_at_process(*holder) == ProcessSeen::Gone;
+    Found waited_for = gone ? Found{Found::Busy, path} : found_at(path, holder);
+    if (gone) {
+      WICK_ASSIGN(waited_for, take_over(fs, path, text));
+      if (waited_for.found == Found::Taken && round < kMostQuickRounds) continue;
+      // Taken over again and again: counted as a wait.
+      if (waited_for.found == Found::Taken) waited_for = Found{Found::Busy, path};
     } else if (!exists_no_follow(path, fs) && round < kMostQuickRounds) {
       continue;
     }
@@ -153,14 +161,37 @@ Result<Found> take_record(FileSystem& fs, const std::filesystem::path& root, Clo
 
 // The failure of a writer that found the record taken.
 Error busy(const Found& found, const std::filesystem::path& root) {
-  if (found.recorded != Recorded::Unreadable) return Error(kWorkingCopyBusy);
-  const bool holder = found.unreadable == holder_file_path(root);
-  return Error(std::string(kWorkingCopyBusy) + "\n" + found.unreadable.string() +
-               " names no process: wickctl keeps there " +
-               (holder ? "which process is changing the working copy"
-                       : "which process is taking over from a command that is gone") +
-               ", and a command killed as it began may have left it empty.\nIf no wickctl command is running on this "
-               "working copy, remove it: the next command makes it again.");
+  const bool holder = found.path == holder_file_path(root);
+  switch (found.found) {
+    case Found::Unreadable:
+      return Error(std::string(kWorkingCopyBusy) + "\n" + found.path.string() +
+                   " names no process: wickctl keeps there " +
+                   (holder ? "which process is changing the working copy"
+                           : "which process is taking over from a command that is gone") +
+                   ", and a command killed as it began may have left it empty.\nIf no wickctl command is running on "
+                   "this working copy, remove it: the next command makes it again.");
+    case Found::OutOfSight:
+      return Error(std::string(kWorkingCopyBusy) + "\n" + found.path.string() + " names " +
+                   holder_description(found.holder) +
+                   (holder ? ", which holds the working copy" : ", which is taking over from a command that is gone") +
+                   "; this command cannot look at it: it runs in another PID namespace (a container, or the host "
+                   "beside one) or on another boot (another machine sharing the working copy, or this one before it "
+                   "started again).\nOnce that process has ended, remove " +
+                   found.path.string() + ": the next command takes the working copy" +
+                   (holder ? ", and completes what that one left half done." : "."));
+    default:
+      return Error(kWorkingCopyBusy);
+  }
+}
+
+// A record this command could not make stops it: what stops it, and what
+// to mend.
+Error unrecordable(Error reason) {
+  const std::string_view mend = what_to_mend(reason);
+  return Error(std::move(reason).to_string() +
+               "\nwickctl records there which process changes the working copy, before it changes anything or "
+               "completes an update left half done; it cannot: mend what stopped it" +
+               std::string(mend) + ", then run the command again.");
 }
 
 }  // namespace
@@ -198,18 +229,22 @@ void WorkingCopyLock::release() {
   flock_.release();
 }
 
-bool WorkingCopyLock::make_exclusive(std::chrono::milliseconds wait) {
-  if (!flock_.valid()) return false;
-  if (holds_record_) return true;
+Status WorkingCopyLock::make_exclusive(std::chrono::milliseconds wait) {
+  if (!flock_.valid()) return Error(kWorkingCopyBusy);
+  if (holds_record_) return {};
   const Clock::time_point deadline = Clock::now() + wait;
-  if (!flock_.make_exclusive(wait)) return false;
-  const Result<Found> found = take_record(*fs_, root_, deadline);
-  if (found && found->recorded == Recorded::Taken) {
-    holds_record_ = true;
-    return true;
-  }
-  flock_.release();
-  return false;
+  if (!flock_.make_exclusive(wait)) return Error(kWorkingCopyBusy);
+  Status taken = hold_record(deadline);
+  if (!taken) flock_.release();
+  return taken;
+}
+
+Status WorkingCopyLock::hold_record(std::chrono::steady_clock::time_point deadline) {
+  Result<Found> found = take_record(*fs_, root_, deadline);
+  if (!found) return unrecordable(std::move(found).error());
+  if (found->found != Found::Taken) return busy(*found, root_);
+  holds_record_ = true;
+  return {};
 }
 
 Status refuse_links_to_lock(const std::filesystem::path& root, FileSystem& fs) {
@@ -243,9 +278,7 @@ Result<WorkingCopyLock> lock_working_copy(const std::filesystem::path& root, Loc
   if (!*lock) return Error(kWorkingCopyBusy);
   WorkingCopyLock held(root, fs, std::move(**lock));
   if (kind == LockKind::Shared) return held;
-  WICK_ASSIGN(const Found found, take_record(fs, root, deadline));
-  if (found.recorded != Recorded::Taken) return busy(found, root);
-  held.holds_record_ = true;
+  WICK_TRY(held.hold_record(deadline));
   return held;
 }
 

@@ -8,7 +8,10 @@
 // through the other; the record is one file, seen the same through both.
 // A record whose process is gone (killed) is taken over: removed by the
 // one command that holds the claim on it, a file beside it made where
-// none is, while it is still that record.
+// none is, while it is still that record. A record whose process this
+// command cannot look at (another PID namespace, another boot) is never
+// taken over: the command waits for it, then stops naming that process
+// and how to clear the record once it has ended.
 #pragma once
 
 #include <chrono>
@@ -48,9 +51,9 @@ class WorkingCopyLock {
 
   // Turns a reader's lock into a writer's, waiting up to `wait` for each
   // part of it. As FileLock::make_exclusive: what was read under the shared
-  // lock must be read again; false when the time ran out, and then no lock
-  // is held.
-  bool make_exclusive(std::chrono::milliseconds wait);
+  // lock must be read again. It fails as lock_working_copy does for a
+  // writer, saying what stopped it, and then no lock is held.
+  Status make_exclusive(std::chrono::milliseconds wait);
 
   // Lets the lock go before the object ends: the record first.
   void release();
@@ -65,6 +68,10 @@ class WorkingCopyLock {
   WorkingCopyLock(std::filesystem::path root, FileSystem& fs, FileLock flock)
       : root_(std::move(root)), fs_(&fs), flock_(std::move(flock)) {}
 
+  // Makes the record of this process, waiting until `deadline` for a
+  // holder that runs, or that this command cannot look at, to let go.
+  Status hold_record(std::chrono::steady_clock::time_point deadline);
+
   std::filesystem::path root_;
   FileSystem* fs_;
   FileLock flock_;
@@ -76,7 +83,10 @@ class WorkingCopyLock {
 Status refuse_links_to_lock(const std::filesystem::path& root, FileSystem& fs);
 
 // Locks the working copy at `root`, whose `.glimmerwick` exists, waiting up
-// to `wait`; then fails with kWorkingCopyBusy. A directory in the lock
+// to `wait`; then fails with kWorkingCopyBusy, followed, where a record
+// stops it that no running command of this namespace holds, by what that
+// record is and how to clear it; a record that cannot be made fails with
+// what stopped it and what to mend. A directory in the lock
 // file's place fails saying how to clear it. A reader of a working copy
 // it may not write gets an unlocked lock: no writer can be at work there
 // without the right to create the lock file.

@@ -1,5 +1,7 @@
 #include "workcopy/working_copy_lock.h"
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,11 +12,13 @@
 #include <climits>
 #include <condition_variable>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -178,18 +182,43 @@ TEST(WorkingCopyLockTest, ARealBindfsViewAndTheDirectoryBeneathTakeTurns) {
   EXPECT_EQ(dir.read("wc/routes/d.toml"), "d2");
 }
 
+// The record as earlier versions wrote it: three members, no namespace
+// and no host.
+std::string earlier_holder_text(const ProcessIdentity& holder) {
+  return "{\"boot\":\"" + holder.boot + "\",\"pid\":" + std::to_string(holder.pid) +
+         ",\"started\":" + std::to_string(holder.started) + "}\n";
+}
+
 // What the record of the working copy's holder names, and whether a
-// writer takes it over: only where that process is gone.
+// writer takes it over: only where that process is gone. One this command
+// cannot look at (another PID namespace, another boot) is never taken
+// for gone: the writer stops naming it and how to clear it.
 TEST(WorkingCopyLockTest, ARecordIsTakenOverOnlyWhenItsProcessIsGone) {
   OtherProcess running;
   OtherProcess ended;
   const ProcessIdentity gone = ended.identity();
   ended.end();
+  OtherProcess zombie;
+  zombie.kill_unreaped();
   ProcessIdentity other_boot = running.identity();
   other_boot.boot = "0f6bd3cc-5d8e-4a52-9bb6-000000000000";
+  ProcessIdentity gone_other_boot = gone;
+  gone_other_boot.boot = other_boot.boot;
+  ProcessIdentity other_namespace = running.identity();
+  other_namespace.ns += 1;
+  other_namespace.host = "box-7";
+  ProcessIdentity gone_other_namespace = gone;
+  gone_other_namespace.ns += 1;
   ProcessIdentity restarted = running.identity();
   restarted.started += 1;
   const std::string name_no_process = " names no process";
+  const auto out_of_sight = [](const ProcessIdentity& holder) {
+    return " names " + holder_description(holder) + ", which holds the working copy; this command cannot look at it";
+  };
+  std::string with_unknown_member = holder_text(gone);
+  with_unknown_member.insert(1, "\"lease\":1,");
+  std::string pid_zero = earlier_holder_text(gone);
+  pid_zero.replace(pid_zero.find("\"pid\":") + 6, std::to_string(gone.pid).size(), "0");
   struct Row {
     std::string name;
     std::string record;
@@ -200,12 +229,26 @@ TEST(WorkingCopyLockTest, ARecordIsTakenOverOnlyWhenItsProcessIsGone) {
   };
   const std::vector<Row> rows = {
       {"of a process that runs", holder_text(running.identity()), kWorkingCopyBusy},
+      {"of a process that runs, as earlier versions record it", earlier_holder_text(running.identity()),
+       kWorkingCopyBusy},
       {"of this process, held elsewhere in it", holder_text(this_process()), kWorkingCopyBusy},
       {"of a process that ended", holder_text(gone), ""},
-      {"of a process of another boot", holder_text(other_boot), ""},
+      {"of a process that ended, as earlier versions record it", earlier_holder_text(gone), ""},
+      {"of a process killed but not yet reaped", holder_text(zombie.identity()), ""},
       {"of a process whose id was taken again", holder_text(restarted), ""},
+      {"of a process of another boot", holder_text(other_boot), kWorkingCopyBusy, out_of_sight(other_boot)},
+      {"of a process of another boot, its id gone here", holder_text(gone_other_boot), kWorkingCopyBusy,
+       out_of_sight(gone_other_boot)},
+      {"of a process of another boot, as earlier versions record it", earlier_holder_text(gone_other_boot),
+       kWorkingCopyBusy, out_of_sight(ProcessIdentity{gone.pid, other_boot.boot, gone.started, 0, ""})},
+      {"of a process of another PID namespace", holder_text(other_namespace), kWorkingCopyBusy,
+       out_of_sight(other_namespace)},
+      {"of a process of another PID namespace, its id gone here", holder_text(gone_other_namespace), kWorkingCopyBusy,
+       out_of_sight(gone_other_namespace)},
       {"left empty", "", kWorkingCopyBusy, name_no_process},
       {"damaged", "{\"pid\":", kWorkingCopyBusy, name_no_process},
+      {"naming process 0", pid_zero, kWorkingCopyBusy, name_no_process},
+      {"with a member it does not know", with_unknown_member, kWorkingCopyBusy, name_no_process},
   };
   for (const Row& row : rows) {
     ScratchDir dir;
@@ -225,6 +268,12 @@ TEST(WorkingCopyLockTest, ARecordIsTakenOverOnlyWhenItsProcessIsGone) {
     if (!row.advice.empty()) {
       EXPECT_NE(said.find(holder_file_path(dir.path()).string() + row.advice), std::string::npos)
           << row.name << ": " << said;
+      // One of a process out of sight says how to clear it once that ends.
+      if (row.advice != name_no_process) {
+        EXPECT_NE(said.find("\nOnce that process has ended, remove " + holder_file_path(dir.path()).string() + ":"),
+                  std::string::npos)
+            << row.name << ": " << said;
+      }
     }
     EXPECT_EQ(dir.read(kHolderRelative), row.record) << row.name;
     // A reader that has nothing to complete is no writer.
@@ -481,6 +530,214 @@ TEST(WorkingCopyLockTest, AJournalOfACommandStillRunningIsNotCompleted) {
     ASSERT_TRUE(settled.ok()) << stopped_at << ": " << settled.error().to_string();
     EXPECT_FALSE(needs_settling(dir.path(), real_file_system())) << stopped_at;
     EXPECT_EQ(dir.read("routes/d.toml"), "d2") << stopped_at;
+  }
+}
+
+// A reader that finds an update to complete, and cannot take the writer's
+// record to do so, stops saying what stops it and what to do, as a writer
+// does in its place: an empty record or claim left by a kill, a record of
+// a process it cannot look at, a record it cannot make.
+TEST(WorkingCopyLockTest, AReaderThatMustCompleteAnUpdateSaysWhatStopsIt) {
+  OtherProcess ended;
+  ProcessIdentity elsewhere = ended.identity();
+  ended.end();
+  elsewhere.ns += 1;
+  struct Row {
+    std::string name;
+    // The holder's record the working copy has, if any.
+    std::optional<std::string> record;
+    // Plays on the file system what stops the command.
+    std::function<void(const ScratchDir&, FailingFileSystem&)> play = {};
+  };
+  const std::vector<Row> rows = {
+      {"an empty record left by a kill", ""},
+      {"an empty claim left by a kill",
+       holder_text(ProcessIdentity{elsewhere.pid, elsewhere.boot, elsewhere.started, 0, ""}),
+       [](const ScratchDir& dir, FailingFileSystem& fs) {
+         // Another command killed as it made its claim on the record.
+         fs.before_each_change([&dir](const FileSystemCall& call) {
+           if (call.call == "open" && call.path.filename().string().starts_with(".holder.")) {
+             dir.write(call.path.string(), "");
+           }
+         });
+       }},
+      {"a record of a process this command cannot look at", holder_text(elsewhere)},
+      {"a read-only file system", std::nullopt,
+       [](const ScratchDir&, FailingFileSystem& fs) {
+         fs.fail({"", "open", kHolderRelative}, EROFS);
+       }},
+  };
+  for (const Row& row : rows) {
+    ScratchDir dir;
+    ASSERT_TRUE(check_out_revision(dir.path(), 1, kAtR1, testing::no_warning_expected(), real_file_system()).ok());
+    pull_half_way(dir, real_file_system());
+    if (row.record) dir.write(kHolderRelative, *row.record);
+    FailingFileSystem writer_fs(real_file_system(), dir.path());
+    if (row.play) row.play(dir, writer_fs);
+    Result<WorkingCopyLock> writer = lock_working_copy(dir.path(), LockKind::Exclusive, writer_fs, kWait);
+    ASSERT_FALSE(writer.ok()) << row.name;
+    const std::string writer_said = writer.error().to_string();
+    EXPECT_NE(writer_said, kWorkingCopyBusy) << row.name << ": the writer says no more";
+
+    FailingFileSystem reader_fs(real_file_system(), dir.path());
+    if (row.play) row.play(dir, reader_fs);
+    EXPECT_EQ(failure_of(open_working_copy(dir.path(), WorkingCopyAccess::Read, kNoNote, reader_fs, kWait)),
+              writer_said)
+        << row.name;
+    EXPECT_TRUE(has_update_journal(dir.path(), real_file_system())) << row.name;
+  }
+}
+
+// A journal found by a reader that must complete it and gone when it reads
+// it was removed or set aside by the command that wrote it, whose update
+// ended: the reader looks again, never taking its absence for a journal
+// no command can complete. The writer stopped at each step of its update
+// from its journal on, and completed between the reader's look and read.
+TEST(WorkingCopyLockTest, AJournalGoneBetweenAReadersLookAndItsReadIsOfAnUpdateThatEnded) {
+  std::vector<std::string> steps;
+  {
+    ScratchDir dir;
+    ASSERT_TRUE(check_out_revision(dir.path(), 1, kAtR1, testing::no_warning_expected(), real_file_system()).ok());
+    FailingFileSystem recorder(real_file_system(), dir.path());
+    ASSERT_TRUE(check_out_revision(dir.path(), 2, kAtR2, testing::notes_of_any_file_system_allowed(), recorder,
+                                   std::nullopt, recorder.hook([&](std::string_view step) {
+                                     steps.emplace_back(step);
+                                     return StepAction::Go;
+                                   }))
+                    .ok());
+  }
+  const auto journal = std::find(steps.begin(), steps.end(), "journal");
+  ASSERT_NE(journal, steps.end());
+  for (auto step = journal + 1; step != steps.end(); ++step) {
+    ScratchDir dir;
+    ASSERT_TRUE(check_out_revision(dir.path(), 1, kAtR1, testing::no_warning_expected(), real_file_system()).ok());
+    ASSERT_FALSE(check_out_revision(dir.path(), 2, kAtR2, testing::notes_of_any_file_system_allowed(),
+                                    real_file_system(), std::nullopt, testing::stopped_at_step(*step))
+                     .ok())
+        << *step;
+    FailingFileSystem reader_fs(real_file_system(), dir.path());
+    bool ended = false;
+    reader_fs.before_each_look([&](const FileSystemCall& call) {
+      if (ended || call.call != "open" || call.path.filename() != "journal.json") return;
+      ended = true;
+      // Its writer goes on and ends its update.
+      auto settled = settle_working_copy(dir.path(), real_file_system());
+      ASSERT_TRUE(settled.ok()) << *step << ": " << settled.error().to_string();
+    });
+    const SettledSink any = [](const std::filesystem::path&, const SettledUpdates&) {};
+    auto reader = open_working_copy(dir.path(), WorkingCopyAccess::Read, any, reader_fs, kWait);
+    ASSERT_TRUE(reader.ok()) << "stopped at " << *step << ": " << failure_of(reader);
+    EXPECT_EQ(reader->wc.base.revision, 2) << *step;
+    EXPECT_EQ(dir.read("routes/d.toml"), "d2") << *step;
+    EXPECT_FALSE(dir.exists("routes/c.toml")) << *step;
+    EXPECT_FALSE(needs_settling(dir.path(), real_file_system())) << *step;
+  }
+}
+
+// A process in a PID namespace of its own with that namespace's /proc, as
+// `unshare --pid --fork --mount-proc` makes one (a container's): it runs
+// `job` there, tells the test the byte it gives, and waits until the test
+// ends it. Not made where this process may not make namespaces.
+class InOtherPidNamespace {
+ public:
+  explicit InOtherPidNamespace(const std::function<char()>& job) {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    const pid_t middle = ::fork();
+    if (middle == 0) {
+      ::close(fds[0]);
+      pid_t init = -1;
+      if (::unshare(CLONE_NEWPID | CLONE_NEWNS) == 0 &&
+          ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0) {
+        init = ::fork();
+        if (init == 0) {
+          const char said =
+              ::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) == 0 ? job() : '?';
+          (void)!::write(fds[1], &said, 1);
+          for (;;) ::pause();
+        }
+      }
+      (void)!::write(fds[1], &init, sizeof init);
+      if (init > 0) ::waitpid(init, nullptr, 0);
+      ::_exit(0);
+    }
+    ::close(fds[1]);
+    middle_ = middle;
+    if (middle > 0 && ::read(fds[0], &init_, sizeof init_) == sizeof init_ && init_ > 0) {
+      (void)!::read(fds[0], &said_, 1);
+    }
+    ::close(fds[0]);
+  }
+  ~InOtherPidNamespace() { end(); }
+  InOtherPidNamespace(const InOtherPidNamespace&) = delete;
+  InOtherPidNamespace& operator=(const InOtherPidNamespace&) = delete;
+
+  bool made() const { return init_ > 0; }
+  char said() const { return said_; }
+
+  // Kills the namespace's processes, as a container stopped.
+  void end() {
+    if (init_ > 0) ::kill(init_, SIGKILL);
+    init_ = -1;
+    if (middle_ > 0) ::waitpid(middle_, nullptr, 0);
+    middle_ = -1;
+  }
+
+ private:
+  pid_t middle_ = -1;
+  pid_t init_ = -1;
+  char said_ = 0;
+};
+
+// A command in a real PID namespace of its own and one outside it, each
+// reaching the working copy its own way (a FUSE view that passes no lock
+// on, and the directory beneath): the one that comes second never takes
+// the other's record, running or killed, but waits, then names it; once
+// the record is removed by hand the next command takes the working copy.
+TEST(WorkingCopyLockTest, CommandsInTwoRealPidNamespacesNeverTakeOverEachOther) {
+  ScratchDir dir;
+  ASSERT_TRUE(check_out_revision(dir.path(), 1, kAtR1, testing::no_warning_expected(), real_file_system()).ok());
+  PlayedFileSystem view(FileSystemKind::FuseView, dir / "layers");
+  const std::string names = holder_file_path(dir.path()).string() + " names wickctl process ";
+
+  {
+    // There first; here second.
+    InOtherPidNamespace there([&] {
+      static std::optional<Result<WorkingCopyLock>> held;
+      held.emplace(lock_working_copy(dir.path(), LockKind::Exclusive, real_file_system(), kWait));
+      return held->ok() ? 'h' : 'x';
+    });
+    if (!there.made()) GTEST_SKIP() << "no PID namespace of its own: not root, or no right to make one";
+    ASSERT_EQ(there.said(), 'h');
+    const std::optional<ProcessIdentity> recorded = parse_holder(dir.read(kHolderRelative));
+    ASSERT_TRUE(recorded.has_value());
+    EXPECT_EQ(recorded->pid, 1);
+    EXPECT_NE(recorded->ns, this_process().ns);
+    const std::string out_of_sight = names + "1 of PID namespace " + std::to_string(recorded->ns);
+    Result<WorkingCopyLock> here = lock_working_copy(dir.path(), LockKind::Exclusive, view, kWait);
+    ASSERT_FALSE(here.ok());
+    EXPECT_NE(here.error().to_string().find(out_of_sight), std::string::npos) << here.error().to_string();
+    // Killed there: still no command here can tell it is gone.
+    there.end();
+    here = lock_working_copy(dir.path(), LockKind::Exclusive, view, kWait);
+    ASSERT_FALSE(here.ok());
+    EXPECT_NE(here.error().to_string().find(out_of_sight), std::string::npos) << here.error().to_string();
+    std::filesystem::remove(holder_file_path(dir.path()));
+    here = lock_working_copy(dir.path(), LockKind::Exclusive, view, kWait);
+    ASSERT_TRUE(here.ok()) << here.error().to_string();
+    EXPECT_EQ(dir.read(kHolderRelative), holder_text(this_process()));
+
+    // Here first; there second.
+    const std::string expected =
+        names + std::to_string(this_process().pid) + " of PID namespace " + std::to_string(this_process().ns);
+    InOtherPidNamespace second([&] {
+      Result<WorkingCopyLock> lock = lock_working_copy(dir.path(), LockKind::Exclusive, real_file_system(), kWait);
+      if (lock.ok()) return 't';
+      return lock.error().to_string().find(expected) != std::string::npos ? 'w' : 'x';
+    });
+    ASSERT_TRUE(second.made());
+    EXPECT_EQ(second.said(), 'w');
+    EXPECT_EQ(dir.read(kHolderRelative), holder_text(this_process()));
   }
 }
 

@@ -17,10 +17,18 @@ OtherProcess::OtherProcess() {
     for (;;) ::pause();
   }
   // Its record in /proc is there once fork returns.
-  identity_ = running_process(pid_).value_or(ProcessIdentity{pid_, "", 0});
+  identity_ = running_process(pid_).value_or(ProcessIdentity{pid_, "", 0, 0, ""});
 }
 
 OtherProcess::~OtherProcess() { end(); }
+
+void OtherProcess::kill_unreaped() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+}
 
 void OtherProcess::end() {
   if (pid_ <= 0) return;

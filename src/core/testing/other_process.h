@@ -23,6 +23,10 @@ class OtherProcess {
   // Kills it and collects its end: from then on it is gone.
   void end();
 
+  // Kills it and waits until it has ended, its end left to collect: a
+  // zombie until end(), its id taken by no other process meanwhile.
+  void kill_unreaped();
+
  private:
   pid_t pid_ = -1;
   ProcessIdentity identity_;

@@ -43,6 +43,7 @@ void FailingFileSystem::fail(FileSystemCall call, int error) {
 int FailingFileSystem::answer(std::string_view call, const std::filesystem::path& path, bool changes) {
   // A call that changes nothing and is not the one to fail is not named:
   // most calls are looks, and naming one builds its path anew.
+  if (!changes && before_look_) before_look_({step_, std::string(call), named(path)});
   const bool may_fail = !failed_ && failing_ && failing_->call == call && failing_->step == step_;
   if (!changes && !may_fail) return 0;
   // Recorded by the path as it came, named once the changes are asked for.

@@ -57,6 +57,10 @@ class FailingFileSystem final : public FileSystem {
   // at once in the order it chooses, and one that ends the process there
   // plays a command killed at that call.
   void before_each_change(std::function<void(const FileSystemCall&)> before) { before_change_ = std::move(before); }
+  // `before` hears each call that changes nothing (a look, a read) as it
+  // comes: a test plays there what another command does between two looks
+  // of this one.
+  void before_each_look(std::function<void(const FileSystemCall&)> before) { before_look_ = std::move(before); }
 
   // Every entry of a listing typed DT_UNKNOWN, as some file systems give
   // them (older XFS, some FUSE servers).
@@ -111,6 +115,7 @@ class FailingFileSystem final : public FileSystem {
   bool untyped_ = false;
   int flags_refused_with_ = 0;
   std::function<void(const FileSystemCall&)> before_change_;
+  std::function<void(const FileSystemCall&)> before_look_;
   bool mount_ids_told_ = true;
 };
 
