@@ -219,5 +219,30 @@ TEST(RequestLineBound, EveryArgumentInAPath) {
   EXPECT_TRUE(commands.contains("rollout pause"));
 }
 
+// Every argument of every conversation, option values included, made long
+// and answered with the conversation's own replies: a message that echoes
+// it back ("no team ...") shows its start and size, as one that names the
+// request it went into does. No line of standard error is longer than the
+// bound.
+TEST(RequestLineBound, EveryArgumentEchoed) {
+  const std::string argument(100'000, 'q');
+  for (const CommandConversation& c : command_conversations()) {
+    for (std::size_t i = 0; i < c.args.size(); ++i) {
+      if (c.args[i].starts_with("-")) continue;
+      std::vector<std::string> args = c.args;
+      args[i] = argument;
+      if (command_path_of(args) != command_path_of(c.args)) continue;  // a word of the command's path
+      const InProcessRun run = run_conversation(c, args, replies_of(c));
+      std::string_view rest = run.err;
+      while (!rest.empty()) {
+        const std::string_view line = rest.substr(0, rest.find('\n'));
+        rest.remove_prefix(std::min(rest.size(), line.size() + 1));
+        EXPECT_LE(line.size(), kLongestLine) << c.name << ", argument " << i + 1 << ": a line of standard error of "
+                                             << line.size() << " bytes: " << line.substr(0, 300);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace wick
