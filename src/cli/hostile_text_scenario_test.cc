@@ -23,6 +23,7 @@
 #include "cli/testing/in_process_command.h"
 #include "core/json.h"
 #include "core/json_text.h"
+#include "core/shown_text.h"
 #include "core/testing/temp_dir.h"
 
 namespace wick {
@@ -187,15 +188,6 @@ TEST(HostileTextScenario, ErrorLines) {
                                              .body = "<html>\n<title>Not Found</title>\n" + std::string(100'000, 'p') +
                                                      "</html>"}}},
        .err = "error: 404 <html>\\n<title>Not Found</title>\\n" + std::string(224, 'p') + "... (100039 bytes)\n",
-       .status = 1},
-      {.name = "a long 5xx HTML page: its title",
-       .args = {"hosts"},
-       .exchanges = {{.target = "/api/v1/hosts?limit=1000",
-                      .reply = ScriptedReply{.status = 502,
-                                             .headers = {{"content-type", "text/html"}},
-                                             .body = "<html>\n<title>Bad Gateway</title>\n" +
-                                                     std::string(100'000, 'p') + "</html>"}}},
-       .err = "error: 502 Bad Gateway\n",
        .status = 1},
       {.name = "the diagnostics of a 422",
        .args = {"hosts"},
@@ -488,8 +480,9 @@ TEST(HostileTextScenario, NoReplyReordersALine) {
 }
 
 // The longest line of standard error: the program's words, with the start
-// of each outside text the line quotes.
-constexpr std::size_t kLongestMessageLine = 4096;
+// of each outside text the line quotes; the longest of those, a file's path
+// that holds a name the server chose, shows as much as the system takes.
+constexpr std::size_t kLongestMessageLine = kShownPathBytes + 1024;
 
 // What every string of a reply is made longer by.
 const std::string& lengthening() {

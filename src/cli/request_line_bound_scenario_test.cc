@@ -26,6 +26,7 @@
 #include "cli/testing/in_process_command.h"
 #include "core/json.h"
 #include "core/json_text.h"
+#include "core/shown_text.h"
 #include "output/testing/memory_streams.h"
 
 namespace wick {
@@ -222,9 +223,11 @@ TEST(RequestLineBound, EveryArgumentInAPath) {
 // Every argument of every conversation, option values included, made long
 // and answered with the conversation's own replies: a message that echoes
 // it back ("no team ...") shows its start and size, as one that names the
-// request it went into does. No line of standard error is longer than the
-// bound.
+// request it went into does; a path shows as much as the system takes.
+// No line of standard error is longer than such a path with the words
+// around it.
 TEST(RequestLineBound, EveryArgumentEchoed) {
+  constexpr std::size_t kLongestEchoLine = kShownPathBytes + 1024;
   const std::string argument(100'000, 'q');
   for (const CommandConversation& c : command_conversations()) {
     for (std::size_t i = 0; i < c.args.size(); ++i) {
@@ -237,8 +240,8 @@ TEST(RequestLineBound, EveryArgumentEchoed) {
       while (!rest.empty()) {
         const std::string_view line = rest.substr(0, rest.find('\n'));
         rest.remove_prefix(std::min(rest.size(), line.size() + 1));
-        EXPECT_LE(line.size(), kLongestLine) << c.name << ", argument " << i + 1 << ": a line of standard error of "
-                                             << line.size() << " bytes: " << line.substr(0, 300);
+        EXPECT_LE(line.size(), kLongestEchoLine) << c.name << ", argument " << i + 1 << ": a line of standard error of "
+                                                 << line.size() << " bytes: " << line.substr(0, 300);
       }
     }
   }

@@ -13,11 +13,11 @@
 namespace wick {
 
 inline Error reading_error(Error cause, const std::filesystem::path& path) {
-  return std::move(cause).context("reading " + shown_text(path.string()));
+  return std::move(cause).context("reading " + shown_path(path.string()));
 }
 
 inline Error writing_error(Error cause, const std::filesystem::path& path) {
-  return std::move(cause).context("writing " + shown_text(path.string()));
+  return std::move(cause).context("writing " + shown_path(path.string()));
 }
 
 template <class T>

@@ -16,13 +16,17 @@ namespace wick {
 // The most bytes of an outside text that a message shows.
 inline constexpr std::size_t kShownTextBytes = 256;
 
-// The text whole when it is at most kShownTextBytes, else as many of its
+// The most bytes of a file's path that a message shows: every path the
+// system takes (PATH_MAX) shows whole, with the file's name at its end.
+inline constexpr std::size_t kShownPathBytes = 4096;
+
+// The text whole when it is at most `bound` bytes, else as many of its
 // first bytes as make whole characters within them.
-std::string_view shown_start(std::string_view text);
+std::string_view shown_start(std::string_view text, std::size_t bound = kShownTextBytes);
 
 // "" for a text shown whole, else cut_note(its size): what follows
 // shown_start where it cut the text.
-std::string shown_rest(std::string_view text);
+std::string shown_rest(std::string_view text, std::size_t bound = kShownTextBytes);
 
 // "... ({size} bytes)": what follows the shown start of a text of `size`
 // bytes in all.
@@ -31,6 +35,9 @@ std::string cut_note(std::size_t size);
 // shown_start with each line feed written as `\n`, then shown_rest: the
 // text as a message lays it into a line of its own.
 std::string shown_text(std::string_view text);
+
+// A file's path as shown_text shows a text, within kShownPathBytes.
+std::string shown_path(std::string_view path);
 
 // shown_start between double quotes, written as core/unicode.h's quoted()
 // writes it (a line feed as `\n`), then shown_rest.

@@ -36,5 +36,14 @@ TEST(ShownText, ShowsTheStartOfALongTextOnOneLineAndItsSize) {
   }
 }
 
+// A path the system takes is shown whole, so that the name of its file is
+// there; only a longer one is cut.
+TEST(ShownText, PathsWithinWhatTheSystemTakes) {
+  const std::string longest = "/" + std::string(4095, 'p');
+  EXPECT_EQ(shown_path(longest), longest);
+  EXPECT_EQ(shown_path(longest + "q\nr"), longest + "... (4099 bytes)");
+  EXPECT_EQ(shown_path("/a\nb"), "/a\\nb");
+}
+
 }  // namespace
 }  // namespace wick

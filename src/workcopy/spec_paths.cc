@@ -82,7 +82,7 @@ Result<std::string> to_spec_path(const WorkingCopy& wc, const std::filesystem::p
   const std::filesystem::path joined = normalize_path(cwd / arg);
   const std::filesystem::path root = normalize_path(wc.root);
   if (!is_within(joined, root)) {
-    return Error(shown_text(arg.string()) + " is outside the working copy " + shown_text(wc.root.string()));
+    return Error(shown_path(arg.string()) + " is outside the working copy " + shown_path(wc.root.string()));
   }
   return relative_spec_path(root, joined);
 }

@@ -10,7 +10,7 @@ namespace wick {
 namespace {
 
 Error path_error(const std::string& path, const std::string& message) {
-  return Error(shown_text(path) + ": " + message);
+  return Error(shown_path(path) + ": " + message);
 }
 
 }  // namespace
