@@ -7,13 +7,15 @@
 #include "api/api_error.h"
 #include "api/idempotency_key.h"
 #include "api/listing_page.h"
+#include "api/path_segment.h"
+#include "api/request_head.h"
 #include "api/shown_target.h"
 #include "api/transport_failure.h"
 #include "core/byte_size_text.h"
 #include "core/json.h"
 #include "core/json_text.h"
 #include "core/sha256.h"
-#include "core/unicode.h"
+#include "core/shown_text.h"
 
 namespace wick {
 namespace {
@@ -194,7 +196,15 @@ Result<Json> ApiClient::list_each(std::string_view path, StreamedItems& items, s
     const std::string& text = *cursor;
     // A server that hands out a cursor twice would keep us paging forever.
     if (!cursors_seen.insert(sha256({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()})).second) {
-      return Error("the server repeated the page cursor " + quoted(shown_start(text)) + shown_rest(text))
+      return Error("the server repeated the page cursor " + shown_quoted(text)).context(listing);
+    }
+    // A cursor of any size is counted before it is encoded: its page's
+    // request, three times the cursor's size for a cursor of "/", is never
+    // built when no head could carry it.
+    if (const std::size_t size = cursor_prefix.size() + encoded_path_segment_size(text); size > kRequestHeadLimit) {
+      return Error("the page cursor " + shown_quoted(text) + " makes a request target of " + std::to_string(size) +
+                   " bytes, longer than the " + std::to_string(kRequestHeadLimit) +
+                   " bytes the HTTP library sends whole")
           .context(listing);
     }
     target = cursor_prefix + encode_path_segment(text);

@@ -7,6 +7,7 @@
 
 #include "api/api_error.h"
 #include "api/http_client.h"
+#include "api/request_head.h"
 #include "api/server_unreachable.h"
 #include "api/testing/fake_transport.h"
 #include "api/testing/test_pki.h"
@@ -634,6 +635,44 @@ TEST_F(ApiClientTest, ListAllStopsOnARepeatedCursor) {
   EXPECT_EQ(fake->sent().size(), 3u);
 }
 
+// A cursor is counted as the page request would carry it, percent-encoded,
+// before that request is made: one that would make a target past the
+// longest head is refused without building it, and names the cursor by its
+// start and size.
+TEST_F(ApiClientTest, ListAllRefusesACursorPastTheHeadBeforeBuildingIt) {
+  const std::string prefix = "/api/v1/hosts?limit=1000&cursor=";
+  const std::size_t room = kRequestHeadLimit - prefix.size();
+  struct Case {
+    std::string name;
+    std::string cursor;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"slashes, each three bytes encoded, up to the head's length", std::string(room / 3, '/'), false},
+      {"one slash more", std::string(room / 3 + 1, '/'), true},
+      {"letters, each one byte, up to the head's length", std::string(room, 'a'), false},
+      {"one letter more", std::string(room + 1, 'a'), true},
+  };
+  for (const Case& c : cases) {
+    fake = std::make_shared<FakeTransport>();
+    fake->reply(200, R"({"items":[1],"next_cursor":")" + c.cursor + R"("})").reply(200, R"({"items":[2]})");
+    auto result = ApiClient(fake).list_all("/api/v1/hosts");
+    EXPECT_EQ(fake->sent().size(), c.refused ? 1u : 2u) << c.name;
+    if (!c.refused) {
+      EXPECT_TRUE(result.ok()) << c.name << ": " << result.error().to_string();
+      continue;
+    }
+    ASSERT_FALSE(result.ok()) << c.name;
+    const std::size_t encoded = c.cursor.front() == '/' ? 3 * c.cursor.size() : c.cursor.size();
+    EXPECT_EQ(result.error().to_string(), "listing /api/v1/hosts: the page cursor \"" + c.cursor.substr(0, 256) +
+                                              "\"... (" + std::to_string(c.cursor.size()) +
+                                              " bytes) makes a request target of " +
+                                              std::to_string(prefix.size() + encoded) +
+                                              " bytes, longer than the 131072 bytes the HTTP library sends whole")
+        << c.name;
+  }
+}
+
 // A page's body as the fake serves it: `n` as its item, the next cursor
 // "c{n+1}" unless it is the last.
 std::string numbered_page(int n, bool last) {
@@ -765,7 +804,10 @@ TEST(PathSegmentTest, Encoding) {
       {"", ""},
       {std::string("\x00\x7f", 2), "%00%7F"},
   };
-  for (const auto& c : cases) EXPECT_EQ(encode_path_segment(c.text), c.want) << c.text;
+  for (const auto& c : cases) {
+    EXPECT_EQ(encode_path_segment(c.text), c.want) << c.text;
+    EXPECT_EQ(encoded_path_segment_size(c.text), c.want.size()) << c.text;
+  }
 }
 
 TEST(HeaderListTest, FindHeader) {

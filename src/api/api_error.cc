@@ -4,6 +4,7 @@
 #include "api/html_page_line.h"
 #include "api/http_message.h"
 #include "core/json.h"
+#include "core/shown_text.h"
 
 namespace wick {
 namespace {
@@ -44,8 +45,9 @@ ApiError api_error_from_response(const ApiResponse& response) {
 }
 
 std::string api_error_message(const ApiError& error) {
-  std::string text = std::to_string(error.status) + " " + error.detail.value_or(error.title);
-  if (!error.code.empty()) text += " (" + error.code + ")";
+  // The server's words, however long, stay on the program's one line.
+  std::string text = std::to_string(error.status) + " " + shown_text(error.detail.value_or(error.title));
+  if (!error.code.empty()) text += " (" + shown_text(error.code) + ")";
   return text;
 }
 

@@ -36,7 +36,8 @@ class ApiError final : public ErrorCause {
 // Never fails: a body of any shape gives an ApiError with the defaults.
 ApiError api_error_from_response(const ApiResponse& response);
 
-// "{status} {detail or title}", then " ({code})" when there is a code.
+// "{status} {detail or title}", then " ({code})" when there is a code; each
+// text of the server's shown as core/shown_text.h shows it.
 std::string api_error_message(const ApiError& error);
 
 }  // namespace wick

@@ -31,4 +31,11 @@ std::string encode_path_segment(std::string_view text) {
   return out;
 }
 
+std::size_t encoded_path_segment_size(std::string_view text) {
+  if (text == "." || text == "..") return 3 * text.size();
+  std::size_t size = 0;
+  for (char ch : text) size += kept(static_cast<unsigned char>(ch)) ? 1 : 3;
+  return size;
+}
+
 }  // namespace wick

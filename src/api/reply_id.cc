@@ -4,6 +4,7 @@
 #include "core/json.h"
 #include "core/json_text.h"
 #include "core/object_id.h"
+#include "core/shown_text.h"
 
 namespace wick {
 
@@ -17,7 +18,7 @@ const std::string* id_text(const Json& object) {
 std::optional<std::string> missing_id(const Json& object) {
   const Json& id = member_or_null(object, "id");
   if (id.is_null()) return "no id";
-  if (!id.is_string()) return "an id that is not text: " + to_json_compact(id);
+  if (!id.is_string()) return "an id that is not text: " + shown_text(to_json_compact(id));
   return id_refusal(id.get_ref<const std::string&>());
 }
 

@@ -1,5 +1,7 @@
 #include "api/reply_id.h"
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "core/json.h"
@@ -11,8 +13,8 @@ namespace {
 // refused, with what stands there.
 TEST(ReplyId, TakenOnlyWhenItNamesOneObject) {
   struct Case {
-    const char* reply;
-    const char* outcome;  // the id, or the failure
+    std::string reply;
+    std::string outcome;  // the id, or the failure
   };
   const Case cases[] = {
       {R"({"id":"a1"})", "a1"},
@@ -25,6 +27,8 @@ TEST(ReplyId, TakenOnlyWhenItNamesOneObject) {
       {R"([{"id":"a1"}])", "the reply to GET /me has no id"},
       {R"({"id":7})", "the reply to GET /me has an id that is not text: 7"},
       {R"({"id":["a"]})", "the reply to GET /me has an id that is not text: [\"a\"]"},
+      {R"({"id":[")" + std::string(300, 'x') + R"("]})",
+       "the reply to GET /me has an id that is not text: [\"" + std::string(254, 'x') + "... (304 bytes)"},
       {R"({"id":"."})", "the reply to GET /me has the id \".\", which names no object"},
       {R"({"id":".."})", "the reply to GET /me has the id \"..\", which names no object"},
   };

@@ -8,19 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "core/shown_text.h"
+
 namespace wick {
 
-// The most bytes of a target, or of a text a message quotes from a reply,
-// that a message shows.
-inline constexpr std::size_t kShownTargetBytes = 256;
-
-// The text whole when it is at most kShownTargetBytes, else as many of its
-// first bytes as make whole characters within them.
-std::string_view shown_start(std::string_view text);
-
-// "" for a text shown whole, else "... ({size} bytes)": what follows
-// shown_start where it cut the text.
-std::string shown_rest(std::string_view text);
+// The most bytes of a target that a message shows: as many as of any
+// outside text it quotes.
+inline constexpr std::size_t kShownTargetBytes = kShownTextBytes;
 
 // `base_url` and `path` joined, as a message shows them: whole up to
 // kShownTargetBytes, else their start and "... ({size} bytes)", the size

@@ -29,6 +29,8 @@ TEST(ShownTarget, ShowsTheStartOfALongTargetAndItsSize) {
        std::string(253, 'a') + euro + "... (257 bytes)"},
       {"continuation bytes of no character are cut where the bound falls", "", std::string(300, '\x80'),
        std::string(256, '\x80') + "... (300 bytes)"},
+      {"a run of them after a character is cut where the bound falls, not at that character", "",
+       "/" + std::string(300, '\x80'), "/" + std::string(255, '\x80') + "... (301 bytes)"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(shown_target(c.base_url, c.path), c.want) << c.name;

@@ -5,11 +5,13 @@
 // every kind of output: tables, detail blocks, error lines, the login line
 // and the mib table. In JSON it is escaped as JSON escapes it. And no line the program prints
 // begins with text from a reply: a line feed in a reply never starts a line
-// of its own.
+// of its own; nor does a reply's length set the length of a message's line.
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,7 @@
 #include "cli/testing/in_process_command.h"
 #include "core/json.h"
 #include "core/json_text.h"
+#include "core/shown_text.h"
 #include "core/testing/temp_dir.h"
 
 namespace wick {
@@ -162,6 +165,30 @@ TEST(HostileTextScenario, ErrorLines) {
                                              .body = kHostile + "\nerror: faked"}}},
        .err = "error: 400 " + kShown + "\\nerror: faked\n",
        .status = 1},
+      {.name = "a long problem detail and code: their starts and sizes, line feeds escaped",
+       .args = {"hosts"},
+       .exchanges = {{.target = "/api/v1/hosts?limit=1000",
+                      .reply = json_reply(403, R"({"title": "Forbidden", "detail": "a\nerror: forged)" +
+                                                   std::string(300, 'd') + R"(", "code": ")" + std::string(400, 'c') +
+                                                   R"("})")}},
+       .err = "error: 403 a\\nerror: forged" + std::string(241, 'd') + "... (315 bytes) (" + std::string(256, 'c') +
+              "... (400 bytes))\n",
+       .status = 1},
+      {.name = "a long title, there being no detail",
+       .args = {"hosts"},
+       .exchanges = {{.target = "/api/v1/hosts?limit=1000",
+                      .reply = json_reply(409, R"({"title": ")" + std::string(100'000, 't') + R"("})")}},
+       .err = "error: 409 " + std::string(256, 't') + "... (100000 bytes)\n",
+       .status = 3},
+      {.name = "a long 4xx HTML page: its start, line feeds escaped",
+       .args = {"hosts"},
+       .exchanges = {{.target = "/api/v1/hosts?limit=1000",
+                      .reply = ScriptedReply{.status = 404,
+                                             .headers = {{"content-type", "text/html"}},
+                                             .body = "<html>\n<title>Not Found</title>\n" + std::string(100'000, 'p') +
+                                                     "</html>"}}},
+       .err = "error: 404 <html>\\n<title>Not Found</title>\\n" + std::string(224, 'p') + "... (100039 bytes)\n",
+       .status = 1},
       {.name = "the diagnostics of a 422",
        .args = {"hosts"},
        .exchanges = {{.target = "/api/v1/hosts?limit=1000",
@@ -169,6 +196,17 @@ TEST(HostileTextScenario, ErrorLines) {
                                                R"( "severity": "error", "code": "spec.x", "message": ")" +
                                                    kHostileJson + R"(", "file": "a\rb.toml"}]})")}},
        .err = "error: 422 Unprocessable\n  error [syntax] a\\rb.toml: " + kShown + " (spec.x)\n",
+       .status = 3},
+      {.name = "a long diagnostic: the start and size of each of its texts",
+       .args = {"hosts"},
+       .exchanges = {{.target = "/api/v1/hosts?limit=1000",
+                      .reply =
+                          json_reply(422, R"({"title": "Unprocessable", "diagnostics": [{"level": "syntax",)"
+                                          R"( "severity": "error", "code": ")" +
+                                              std::string(300, 'c') + R"(", "message": ")" + std::string(100'000, 'm') +
+                                              R"(", "file": ")" + std::string(300, 'f') + R"("}]})")}},
+       .err = "error: 422 Unprocessable\n  error [syntax] " + std::string(256, 'f') + "... (300 bytes): " +
+              std::string(256, 'm') + "... (100000 bytes) (" + std::string(256, 'c') + "... (300 bytes))\n",
        .status = 3},
   });
 }
@@ -182,6 +220,21 @@ TEST(HostileTextScenario, LoginLine) {
                       .reply = json_reply(
                           200, R"({"display_name": ")" + kHostileJson + R"(", "tenant": {"slug": "ac\u001bme"}})")}},
        .out = "logged in to {server} as " + kShown + " in tenant ac\\x1bme; context mine\n"},
+      {.name = "a refusal's line feed is escaped: the server makes no error line of its own",
+       .args = {"login", "--server", "{server}", "--name", "mine"},
+       .stdin_text = "wkt_abc\n",
+       .exchanges = {{.target = "/api/v1/me",
+                      .reply = json_reply(401, R"({"title": "Unauthorized", "detail": "revoked\nerror: forged"})")}},
+       .err = "error: {server} did not accept the token: 401 revoked\\nerror: forged\n",
+       .status = 1},
+      {.name = "a long refusal: its start and size",
+       .args = {"login", "--server", "{server}", "--name", "mine"},
+       .stdin_text = "wkt_abc\n",
+       .exchanges = {{.target = "/api/v1/me",
+                      .reply = json_reply(
+                          401, R"({"title": "Unauthorized", "detail": ")" + std::string(100'000, 'r') + R"("})")}},
+       .err = "error: {server} did not accept the token: 401 " + std::string(256, 'r') + "... (100000 bytes)\n",
+       .status = 1},
   });
 }
 
@@ -424,6 +477,81 @@ TEST(HostileTextScenario, NoReplyReordersALine) {
   });
   // The replays reached text the commands print.
   EXPECT_GT(shown, 0u);
+}
+
+// The longest line of standard error: the program's words, with the start
+// of each outside text the line quotes; the longest of those, a file's path
+// that holds a name the server chose, shows as much as the system takes.
+constexpr std::size_t kLongestMessageLine = kShownPathBytes + 1024;
+
+// What every string of a reply is made longer by.
+const std::string& lengthening() {
+  static const std::string pad(100'000, 'L');
+  return pad;
+}
+
+// `value` with every string in it, but the members' names, made longer.
+Json lengthened(Json value) {
+  if (value.is_string()) return value.get<std::string>() + lengthening();
+  if (value.is_array() || value.is_object()) {
+    for (Json& element : value) element = lengthened(std::move(element));
+  }
+  return value;
+}
+
+// `reply` with every string of its JSON, or its text, made longer.
+ScriptedReply lengthened(ScriptedReply reply) {
+  const std::optional<std::string> type = find_header(reply.headers, "content-type");
+  if (type == "application/json") {
+    if (const std::optional<Json> body = parse_json(reply.body)) reply.body = to_json_compact(lengthened(*body));
+  } else if (type == "text/plain") {
+    reply.body += lengthening();
+  }
+  return reply;
+}
+
+bool asks_for_json(const std::vector<std::string>& args) {
+  for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+    if ((args[i] == "-o" || args[i] == "--output") && args[i + 1] == "json") return true;
+  }
+  return std::ranges::find(args, "--output=json") != args.end();
+}
+
+// Every line of standard error within kLongestMessageLine; standard output
+// in JSON mode holds each lengthened string it shows whole.
+void expect_bounded_lines(const std::string& where, const CommandConversation& c, const InProcessRun& run) {
+  std::string_view rest = run.err;
+  while (!rest.empty()) {
+    const std::string_view line = rest.substr(0, rest.find('\n'));
+    rest.remove_prefix(std::min(rest.size(), line.size() + 1));
+    EXPECT_LE(line.size(), kLongestMessageLine)
+        << where << ": a line of standard error of " << line.size() << " bytes: " << line.substr(0, 600);
+  }
+  if (!asks_for_json(c.args)) return;
+  const std::string_view pad = lengthening();
+  for (std::size_t at = run.out.find(pad.substr(0, 64)); at != std::string::npos;
+       at = run.out.find(pad.substr(0, 64), at + pad.size())) {
+    EXPECT_EQ(run.out.compare(at, pad.size(), pad), 0) << where << ": a string of standard output cut";
+  }
+}
+
+// Every conversation with every string of its replies made 100 KB longer,
+// all replies at once and each alone: a message quotes the start of each,
+// so no line of standard error is longer than the bound; JSON on standard
+// output stays the whole document.
+TEST(HostileTextScenario, NoReplySetsTheLengthOfALine) {
+  for (const CommandConversation& c : command_conversations()) {
+    const std::vector<ScriptedReply> ordinary = replies_of(c);
+    std::vector<ScriptedReply> every;
+    for (const ScriptedReply& reply : ordinary) every.push_back(lengthened(reply));
+    expect_bounded_lines(c.name + ", every reply", c, run_conversation(c, c.args, every));
+    if (ordinary.size() < 2) continue;
+    for (std::size_t i = 0; i < ordinary.size(); ++i) {
+      std::vector<ScriptedReply> replies = ordinary;
+      replies[i] = every[i];
+      expect_bounded_lines(c.name + ", reply " + std::to_string(i + 1), c, run_conversation(c, c.args, replies));
+    }
+  }
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "cli/testing/in_process_command.h"
 #include "core/json.h"
 #include "core/json_text.h"
+#include "core/shown_text.h"
 #include "output/testing/memory_streams.h"
 
 namespace wick {
@@ -217,6 +218,33 @@ TEST(RequestLineBound, EveryArgumentInAPath) {
   // The commands whose arguments go into paths were reached.
   EXPECT_TRUE(commands.contains("host show"));
   EXPECT_TRUE(commands.contains("rollout pause"));
+}
+
+// Every argument of every conversation, option values included, made long
+// and answered with the conversation's own replies: a message that echoes
+// it back ("no team ...") shows its start and size, as one that names the
+// request it went into does; a path shows as much as the system takes.
+// No line of standard error is longer than such a path with the words
+// around it.
+TEST(RequestLineBound, EveryArgumentEchoed) {
+  constexpr std::size_t kLongestEchoLine = kShownPathBytes + 1024;
+  const std::string argument(100'000, 'q');
+  for (const CommandConversation& c : command_conversations()) {
+    for (std::size_t i = 0; i < c.args.size(); ++i) {
+      if (c.args[i].starts_with("-")) continue;
+      std::vector<std::string> args = c.args;
+      args[i] = argument;
+      if (command_path_of(args) != command_path_of(c.args)) continue;  // a word of the command's path
+      const InProcessRun run = run_conversation(c, args, replies_of(c));
+      std::string_view rest = run.err;
+      while (!rest.empty()) {
+        const std::string_view line = rest.substr(0, rest.find('\n'));
+        rest.remove_prefix(std::min(rest.size(), line.size() + 1));
+        EXPECT_LE(line.size(), kLongestEchoLine) << c.name << ", argument " << i + 1 << ": a line of standard error of "
+                                                 << line.size() << " bytes: " << line.substr(0, 300);
+      }
+    }
+  }
 }
 
 }  // namespace

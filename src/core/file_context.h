@@ -8,15 +8,16 @@
 #include <utility>
 
 #include "core/error.h"
+#include "core/shown_text.h"
 
 namespace wick {
 
 inline Error reading_error(Error cause, const std::filesystem::path& path) {
-  return std::move(cause).context("reading " + path.string());
+  return std::move(cause).context("reading " + shown_path(path.string()));
 }
 
 inline Error writing_error(Error cause, const std::filesystem::path& path) {
-  return std::move(cause).context("writing " + path.string());
+  return std::move(cause).context("writing " + shown_path(path.string()));
 }
 
 template <class T>

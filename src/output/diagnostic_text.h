@@ -17,6 +17,8 @@ inline constexpr std::size_t kDiagnosticContinuation = 4;
 // part is one line (a line feed in it written `\n`) but the message, whose
 // further lines are indented kDiagnosticContinuation spaces: a server's
 // message may be made of lines, and none of them begins at the margin.
+// Each part, the message too, shows at most its start and its size, as
+// core/shown_text.h shows a text from outside.
 std::string format_diagnostic(const Diagnostic& diagnostic);
 
 // "unreadable {which}: {reason}", one line: the reason may quote the

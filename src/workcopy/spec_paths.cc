@@ -1,5 +1,6 @@
 #include "workcopy/spec_paths.h"
 
+#include "core/shown_text.h"
 #include "core/unicode.h"
 #include "workcopy/working_copy.h"
 
@@ -81,7 +82,7 @@ Result<std::string> to_spec_path(const WorkingCopy& wc, const std::filesystem::p
   const std::filesystem::path joined = normalize_path(cwd / arg);
   const std::filesystem::path root = normalize_path(wc.root);
   if (!is_within(joined, root)) {
-    return Error(arg.string() + " is outside the working copy " + wc.root.string());
+    return Error(shown_path(arg.string()) + " is outside the working copy " + shown_path(wc.root.string()));
   }
   return relative_spec_path(root, joined);
 }

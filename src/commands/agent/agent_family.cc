@@ -25,6 +25,7 @@
 #include "commands/framework/written_reply.h"
 #include "core/json.h"
 #include "core/json_text.h"
+#include "core/shown_text.h"
 #include "core/text.h"
 #include "grammar/command_def.h"
 #include "grammar/key_values.h"
@@ -32,7 +33,6 @@
 #include "grammar/reader_errors.h"
 #include "output/cell_text.h"
 #include "output/print.h"
-#include "output/terminal_text.h"
 
 namespace wick {
 namespace {
@@ -398,8 +398,8 @@ Result<int> run_one(const CommandContext& ctx, const AgentTap& c, const TapSleep
       sleep(kTapPollPause);
       continue;
     }
-    return Error("tap " + single_line(state_text) + ": " +
-                 single_line(string_or(member_or_null(poll, "error"), "the connector did not run it")));
+    return Error("tap " + shown_text(state_text) + ": " +
+                 shown_text(string_or(member_or_null(poll, "error"), "the connector did not run it")));
   }
 }
 
@@ -498,7 +498,7 @@ Result<int> run_one(const CommandContext& ctx, const DiagnosticsDownload& c) {
       }
     }
   }
-  if (request.is_null()) return Error("no diagnostics request " + c.action + " on " + c.host);
+  if (request.is_null()) return Error("no diagnostics request " + shown_text(c.action) + " on " + shown_text(c.host));
   const BundleFile file = bundle_file(ctx.cwd, c.out, member_or_null(request, "file_name"));
   WICK_TRY(refuse_taken_name(file));
   WICK_ASSIGN(std::string bytes,

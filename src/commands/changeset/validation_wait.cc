@@ -6,7 +6,7 @@
 #include "commands/framework/wait_operation.h"
 #include "core/json.h"
 #include "core/json_text.h"
-#include "output/terminal_text.h"
+#include "core/shown_text.h"
 
 namespace wick {
 
@@ -17,7 +17,7 @@ Status wait_validation(const CommandContext& ctx, const Json& operation) {
     const Json& error = member_or_null(finished, "error");
     const Json& detail = member_or_null(error, "detail");
     return Error("validation failed to run: " +
-                 (detail.is_string() ? single_line(detail.get_ref<const std::string&>()) : to_json_compact(error)));
+                 shown_text(detail.is_string() ? detail.get_ref<const std::string&>() : to_json_compact(error)));
   }
   return {};
 }

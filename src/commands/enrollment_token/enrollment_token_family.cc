@@ -15,6 +15,7 @@
 #include "commands/token/shared/one_time_secret.h"
 #include "core/agent_kind.h"
 #include "core/json.h"
+#include "core/shown_text.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
@@ -63,8 +64,8 @@ Result<int> run_one(const CommandContext& ctx, const EnrollmentTokenCreate& c) {
     return 0;
   }
   // Only the snippets are lines by design: the name and id stay on theirs.
-  std::string note = "enrollment token " + terminal_text(field_text(reply, "name")) + " (" +
-                     terminal_text(field_text(reply, "id")) + "): shown once\n\n" + install;
+  std::string note = "enrollment token " + terminal_text(shown_text(field_text(reply, "name"))) + " (" +
+                     terminal_text(shown_text(field_text(reply, "id"))) + "): shown once\n\n" + install;
   Status shown = print_one_time_secret(ctx, reply, note);
   if (!shown) return secret_not_shown(shown.error(), "enrollment token", "enrollment-token", c.name, reply);
   return 0;

@@ -2,13 +2,16 @@
 
 #include "core/bounded_read.h"
 #include "core/json.h"
+#include "core/shown_text.h"
 #include "core/unicode.h"
 #include "output/byte_stream.h"
 
 namespace wick {
 namespace {
 
-Error path_error(const std::string& path, const std::string& message) { return Error(path + ": " + message); }
+Error path_error(const std::string& path, const std::string& message) {
+  return Error(shown_path(path) + ": " + message);
+}
 
 }  // namespace
 

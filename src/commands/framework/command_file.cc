@@ -2,6 +2,7 @@
 
 #include "commands/framework/command_context.h"
 #include "core/bounded_read.h"
+#include "core/shown_text.h"
 
 namespace wick {
 
@@ -10,7 +11,7 @@ std::filesystem::path command_file_path(const CommandContext& ctx, const std::fi
 }
 
 Error file_error(const std::filesystem::path& path, std::string_view message) {
-  return Error(path.string() + ": " + std::string(message));
+  return Error(shown_path(path.string()) + ": " + std::string(message));
 }
 
 Result<std::string> read_command_file(const CommandContext& ctx, const std::filesystem::path& path) {

@@ -7,8 +7,8 @@
 #include "api/reply_id.h"
 #include "commands/framework/command_context.h"
 #include "core/json.h"
+#include "core/shown_text.h"
 #include "core/text.h"
-#include "core/unicode.h"
 #include "grammar/usage_error.h"
 
 namespace wick {
@@ -43,7 +43,7 @@ const Json* items_array(const Json& reply) {
 }
 
 Error several(std::string_view text, std::string_view plural) {
-  return usage_error(quoted(text) + " matches several " + std::string(plural) + "; give the id");
+  return usage_error(shown_quoted(text) + " matches several " + std::string(plural) + "; give the id");
 }
 
 // The first item whose `key` equals the text gives its id; with kOnlyOne a
@@ -100,28 +100,28 @@ Result<std::string> find_in_list(const CommandContext& ctx, std::string_view col
   ApiClient api(ctx.client);
   WICK_ASSIGN(Json reply, api.call(get_request(collection), ListingRead{}));
   return pick_by_key(reply, key, text, matching, plural,
-                     Error("no " + quoted(text) + " in " + std::string(collection)));
+                     Error("no " + shown_quoted(text) + " in " + std::string(collection)));
 }
 
 Result<std::string> resolve_team(const CommandContext& ctx, std::string_view text, Matching matching) {
   if (is_uuid_text(text)) return std::string(text);
   ApiClient api(ctx.client);
   WICK_ASSIGN(Json reply, api.list_all("/api/v1/teams"));
-  return pick_by_key(reply, "slug", text, matching, "teams", Error("no team " + quoted(text)));
+  return pick_by_key(reply, "slug", text, matching, "teams", Error("no team " + shown_quoted(text)));
 }
 
 Result<std::string> resolve_tenant(const CommandContext& ctx, std::string_view text, Matching matching) {
   if (is_uuid_text(text)) return std::string(text);
   ApiClient api(ctx.client);
   WICK_ASSIGN(Json reply, api.list_all(path_with_query("/api/v1/platform/tenants", {{"q", std::string(text)}})));
-  return pick_by_key(reply, "slug", text, matching, "tenants", Error("no tenant " + quoted(text)));
+  return pick_by_key(reply, "slug", text, matching, "tenants", Error("no tenant " + shown_quoted(text)));
 }
 
 Result<std::string> resolve_member(const CommandContext& ctx, std::string_view text) {
   if (is_uuid_text(text)) return std::string(text);
   ApiClient api(ctx.client);
   WICK_ASSIGN(Json reply, api.list_all(path_with_query("/api/v1/users", {{"q", std::string(text)}})));
-  Error missing("no member " + quoted(text));
+  Error missing("no member " + shown_quoted(text));
   const Json* items = items_array(reply);
   if (!items) return missing;
   const Json* found = nullptr;
@@ -133,7 +133,7 @@ Result<std::string> resolve_member(const CommandContext& ctx, std::string_view t
   if (!found) return missing;
   if (const std::string* id = id_text(*found)) return *id;
   // The member is there: what stands in its id's place is what is wrong.
-  return Error("the member " + quoted(text) + " has " + *missing_id(*found));
+  return Error("the member " + shown_quoted(text) + " has " + *missing_id(*found));
 }
 
 }  // namespace wick

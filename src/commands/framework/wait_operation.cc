@@ -10,8 +10,8 @@
 #include "commands/framework/command_context.h"
 #include "core/json.h"
 #include "core/json_text.h"
+#include "core/shown_text.h"
 #include "output/print.h"
-#include "output/terminal_text.h"
 
 namespace wick {
 namespace {
@@ -33,8 +33,8 @@ std::string percent_text(const Json& progress) {
 }  // namespace
 
 std::string operation_progress_line(const Json& operation) {
-  std::string line = single_line(string_or(member_or_null(operation, "kind"), "operation")) + " " +
-                     single_line(string_or(member_or_null(operation, "state"), ""));
+  std::string line = shown_text(string_or(member_or_null(operation, "kind"), "operation")) + " " +
+                     shown_text(string_or(member_or_null(operation, "state"), ""));
   const Json& progress = member_or_null(operation, "progress");
   if (progress.is_number()) line += ": " + percent_text(progress) + "%";
   return line;
@@ -59,7 +59,7 @@ Result<Json> poll_until_final(const CommandContext& ctx, Json current, const Pol
 
 Result<Json> wait_operation(const CommandContext& ctx, const Json& operation) {
   const std::string* id = id_text(operation);
-  if (id == nullptr) return Error("no operation id in " + to_json_compact(operation));
+  if (id == nullptr) return Error("no operation id in " + shown_text(to_json_compact(operation)));
   const std::string path = "/api/v1/operations/" + encode_path_segment(*id);
   const ApiClient client(ctx.client);
   // A poll without a text state would never be final: it cannot be read.

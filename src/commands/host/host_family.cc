@@ -9,7 +9,7 @@
 #include "commands/framework/written_reply.h"
 #include "commands/host/host_render.h"
 #include "core/json.h"
-#include "core/unicode.h"
+#include "core/shown_text.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
@@ -134,7 +134,7 @@ Result<Json> label_edits(const std::vector<std::string>& labels) {
     } else if (text.ends_with('-')) {
       edits[text.substr(0, text.size() - 1)] = nullptr;
     } else {
-      return usage_error("expected KEY=VALUE or KEY-, got " + quoted(text));
+      return usage_error("expected KEY=VALUE or KEY-, got " + shown_quoted(text));
     }
   }
   return edits;

@@ -11,8 +11,8 @@
 #include "core/json_text.h"
 #include "core/path_file_name.h"
 #include "core/safe_file_name.h"
+#include "core/shown_text.h"
 #include "core/text.h"
-#include "output/terminal_text.h"
 
 namespace wick {
 namespace {
@@ -106,7 +106,7 @@ Status write_item(const std::filesystem::path& dir, const TryItemFiles& files,
                   std::vector<std::filesystem::path>& written) {
   std::optional<std::string> bytes = base64_decode(files.data);
   if (!bytes) {
-    return Error("evidence[" + std::to_string(files.index) + "].data (" + single_line(files.name) +
+    return Error("evidence[" + std::to_string(files.index) + "].data (" + shown_text(files.name) +
                  "): not valid Base64");
   }
   std::filesystem::path path = dir / files.name;

@@ -12,6 +12,7 @@
 #include "commands/framework/working_copy_access.h"
 #include "commands/restore/restored_files.h"
 #include "core/json.h"
+#include "core/shown_text.h"
 #include "core/unicode.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
@@ -78,7 +79,7 @@ Result<int> run_restore(const CommandContext& ctx, const RestoreArgs& args) {
   std::vector<std::string> paths;
   for (const std::string& arg : args.paths) {
     WICK_ASSIGN(std::string path, to_spec_path(wc, ctx.cwd, arg));
-    if (!is_valid_spec_path(path)) return Error(arg + " is not a spec path");
+    if (!is_valid_spec_path(path)) return Error(shown_path(arg) + " is not a spec path");
     paths.push_back(std::move(path));
   }
   WICK_TRY(refuse_links_for_all(wc.root, paths, real_file_system()));

@@ -8,6 +8,7 @@
 #include "commands/framework/command_context.h"
 #include "core/json.h"
 #include "core/json_text.h"
+#include "core/shown_text.h"
 #include "output/cell_text.h"
 #include "output/detail_block.h"
 #include "output/member_text.h"
@@ -155,11 +156,12 @@ std::string format_rollout(const Json& ro) {
 }
 
 std::string rollout_progress_line(const Json& rollout) {
-  std::string line = "RO-" + member_or_null(rollout, "number").dump() + " " + member_string(rollout, "state");
+  std::string line =
+      "RO-" + shown_text(member_or_null(rollout, "number").dump()) + " " + shown_text(member_string(rollout, "state"));
   const Json* stage = current_stage(rollout);
   if (!stage) return line;
-  return line + ": stage " + field_text(*stage, "name") + " " + field_text(*stage, "state") + " " +
-         applied_text(*stage);
+  return line + ": stage " + shown_text(field_text(*stage, "name")) + " " + shown_text(field_text(*stage, "state")) +
+         " " + shown_text(applied_text(*stage));
 }
 
 }  // namespace wick

@@ -14,6 +14,7 @@
 #include "commands/framework/written_reply.h"
 #include "commands/token/shared/one_time_secret.h"
 #include "core/json.h"
+#include "core/shown_text.h"
 #include "grammar/command_def.h"
 #include "grammar/matches.h"
 #include "grammar/reader_errors.h"
@@ -50,11 +51,11 @@ Result<int> run_one(const CommandContext& ctx, const TokenCreate& c) {
   }
   // The note is one line on standard error: a line feed in the server's
   // name or id is shown escaped, not as a line of its own.
-  Status shown =
-      ctx.json ? print_json(ctx, reply)
-               : print_one_time_secret(ctx, reply,
-                                       "token " + terminal_text(field_text(reply, "name")) + " (" +
-                                           terminal_text(field_text(reply, "id")) + "): shown once, store it now");
+  Status shown = ctx.json ? print_json(ctx, reply)
+                          : print_one_time_secret(ctx, reply,
+                                                  "token " + terminal_text(shown_text(field_text(reply, "name"))) +
+                                                      " (" + terminal_text(shown_text(field_text(reply, "id"))) +
+                                                      "): shown once, store it now");
   if (!shown) return secret_not_shown(shown.error(), "token", "token", c.name, reply);
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "core/bounded_read.h"
 #include "core/decimal_u32.h"
+#include "core/shown_text.h"
 
 namespace wick {
 namespace {
@@ -34,7 +35,7 @@ std::optional<gid_t> group_id_in(std::string_view group_file, std::string_view n
 Result<std::optional<gid_t>> lookup_group_id(const std::filesystem::path& root, std::string_view name) {
   const std::filesystem::path path = root / "etc/group";
   auto text = read_file_if_present(path, kGroupFileLimit);
-  if (!text) return std::move(text).error().context("reading " + path.string());
+  if (!text) return std::move(text).error().context("reading " + shown_path(path.string()));
   if (!*text) return std::optional<gid_t>();
   return group_id_in(**text, name);
 }

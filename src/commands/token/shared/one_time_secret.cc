@@ -5,6 +5,7 @@
 
 #include "commands/framework/command_context.h"
 #include "core/json.h"
+#include "core/shown_text.h"
 #include "core/token_alphabet.h"
 #include "output/print.h"
 #include "output/terminal_text.h"
@@ -23,7 +24,8 @@ std::optional<std::string> pasteable_id(const Json& reply) {
   } else if (id.is_string()) {
     text = id.get<std::string>();
   }
-  if (!is_plain_word_text(text)) return std::nullopt;
+  // One too long to show whole is no id to paste.
+  if (!is_plain_word_text(text) || text.size() > kShownTextBytes) return std::nullopt;
   return text;
 }
 
@@ -55,7 +57,7 @@ Error secret_not_shown(const Error& cause, std::string_view what, std::string_vi
     return Error(std::string(what) + " " + *id + " was created but not shown; revoke it with `wickctl " +
                  std::string(command) + " revoke " + *id + "`: " + cause.to_string());
   }
-  return Error(std::string(what) + " " + terminal_text(name) +
+  return Error(std::string(what) + " " + terminal_text(shown_text(name)) +
                " was created but not shown; find its id with `wickctl " + std::string(command) +
                " list` and revoke it: " + cause.to_string());
 }
