@@ -33,7 +33,7 @@ namespace {
 // and as printed (30 characters).
 const std::string kHostileJson = R"(A\u001b[2J\u0007\rB\b\u007f\u009bZ)";
 const std::string kHostile = "A\x1b[2J\a\rB\b\x7f\xc2\x9bZ";
-const std::string kShown = R"(A\x1b[2J\x07\rB\x08\x7f\u009bZ)";
+const std::string kShown = R"(A\x1b[2J\x07\rB\x08\x7f\u{9b}Z)";
 
 std::string spaces(std::size_t n) { return std::string(n, ' '); }
 
@@ -264,7 +264,7 @@ TEST(HostileTextScenario, MibUnits) {
        .args = {"mib", "HOSTILE-MIB.txt", smi, "--telegraf", "--object", "hostileObject"},
        .files = {{"HOSTILE-MIB.txt", module}},
        .out = "[[spec.instances.\"inputs.snmp\".options.field]]\nname = \"hostileObject\"\n"
-              "oid = \"1.3.6.1.4.1.99.0\"\n# Integer32; units: A [2J  B  \\u009bZ\n\n"},
+              "oid = \"1.3.6.1.4.1.99.0\"\n# Integer32; units: A [2J  B  \\u{9b}Z\n\n"},
   });
 }
 
@@ -470,7 +470,7 @@ TEST(HostileTextScenario, NoReplyReordersALine) {
   };
   std::size_t shown = 0;
   replay_each_hostile_reply(reordering, [&](const std::string& where, const std::string& text) {
-    if (text.find("\\u202e") != std::string::npos) ++shown;
+    if (text.find("\\u{202e}") != std::string::npos) ++shown;
     const bool raw = std::ranges::any_of(reordering_characters(),
                                          [&](const std::string& c) { return text.find(c) != std::string::npos; });
     if (raw) ADD_FAILURE() << where << ":\n" << text;

@@ -128,7 +128,7 @@ TEST(FinishCommand, ErrorTextIsShownEscaped) {
   const Error plugin("the module exited with code 3: \x1b]0;PWNED\a\x1b[2Jboom\r\nsecond line\xc2\x9b");
   EXPECT_EQ(finish_command(t.ctx, plugin), 1);
   EXPECT_EQ(t.err.text(),
-            "error: the module exited with code 3: \\x1b]0;PWNED\\x07\\x1b[2Jboom\\r\nsecond line\\u009b\n");
+            "error: the module exited with code 3: \\x1b]0;PWNED\\x07\\x1b[2Jboom\\r\nsecond line\\u{9b}\n");
 }
 
 // A reader that went away ends the command quietly; the status tells it.

@@ -38,7 +38,7 @@ std::string replace_key(std::string_view pattern, const std::string& key) {
 // end the comment and let the rest be read as TOML. Each line break (CR LF
 // counts as one) and every other such character becomes a space. A C1
 // control (the MIB text is UTF-8) would act on the terminal the text is
-// printed to: it is written `\u00HH`, as the table shows it.
+// printed to: it is written `\u{HH}`, as the table shows it.
 std::string comment_text(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
@@ -48,9 +48,10 @@ std::string comment_text(std::string_view text) {
     if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
     const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
     if (c == '\xc2' && next >= 0x80 && next <= 0x9f) {
-      out += "\\u00";
+      out += "\\u{";
       out += kHex[next >> 4];
       out += kHex[next & 0xf];
+      out += '}';
       ++i;
       continue;
     }

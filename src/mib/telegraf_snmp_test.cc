@@ -127,7 +127,7 @@ TEST(WriteSnmpField, CommentStaysOnOneLine) {
       {"8-bit CSI and the other C1 controls",
        "UNITS \"\xc2\x9b"
        "31m \xc2\x80\xc2\x9f\"",
-       "# units: \\u009b31m \\u0080\\u009f\n"},
+       "# units: \\u{9b}31m \\u{80}\\u{9f}\n"},
       {"quotes and $()", "UNITS \"'$(id)'\"", "# units: '$(id)'\n"},
   };
   for (const auto& c : cases) {

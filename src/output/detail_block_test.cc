@@ -56,7 +56,7 @@ TEST(DetailBlock, OneLineValuesEscapeWhatActsOnATerminal) {
       {"8-bit CSI",
        "\xc2\x9b"
        "1m",
-       "\\u009b1m", "\\u009b1m"},
+       "\\u{9b}1m", "\\u{9b}1m"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(format_fields({{"name", c.value}}), "name: " + c.one_line + "\n") << c.name;

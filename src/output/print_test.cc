@@ -137,7 +137,7 @@ TEST(PrintSavedContent, ExactToAFileEscapedOnATerminal) {
       {"8-bit CSI",
        "\xc2\x9b"
        "1m",
-       "\\u009b1m"},
+       "\\u{9b}1m"},
       {"no line end added", "x", "x"},
   };
   for (const auto& c : cases) {

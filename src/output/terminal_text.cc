@@ -79,10 +79,16 @@ void append_piece(std::string& out, std::string_view text, std::size_t at, const
       out.push_back(kHex[c >> 4]);
       out.push_back(kHex[c & 0xF]);
       break;
-    case Piece::Unicode:
-      out += "\\u";
-      for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(piece.code >> shift) & 0xF]);
+    case Piece::Unicode: {
+      // The spelling of a message's quoted form, so that a character reads
+      // alike whichever of the two showed it.
+      out += "\\u{";
+      int shift = 12;
+      while (shift > 0 && ((piece.code >> shift) & 0xF) == 0) shift -= 4;
+      for (; shift >= 0; shift -= 4) out.push_back(kHex[(piece.code >> shift) & 0xF]);
+      out += '}';
       break;
+    }
   }
 }
 

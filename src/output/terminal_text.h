@@ -16,10 +16,11 @@ enum class LineFeeds { Escape, Keep };
 // The text with every control character but TAB written out as an escape:
 // CR as `\r`, LF as `\n` (kept raw with LineFeeds::Keep), the other C0
 // controls and DEL as `\xHH` (ESC is `\x1b`), the C1 controls U+0080 to
-// U+009F as `\u00HH` (CSI is `\u009b`), and so the characters that lay out
+// U+009F as `\u{HH}` (CSI is `\u{9b}`), and so the characters that lay out
 // the rest of a line otherwise than its bytes read: the line and paragraph
 // separators U+2028 and U+2029 and the bidirectional controls U+202A to
-// U+202E and U+2066 to U+2069 (`\u202e`, the right-to-left override). A
+// U+202E and U+2066 to U+2069 (`\u{202e}`, the right-to-left override),
+// written as a message's quoted form writes them. A
 // byte 0x80 to 0x9F that is not part of a UTF-8 character is written
 // `\xHH`, since a terminal in an 8-bit mode takes it for a C1 control;
 // other bytes that are not UTF-8 pass unchanged.

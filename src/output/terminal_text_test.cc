@@ -22,10 +22,10 @@ TEST(TerminalText, EscapesWhatActsOnATerminal) {
       {"ESC and the rest of a colour sequence", "\x1b[31mred", "\\x1b[31mred", "\\x1b[31mred"},
       {"BEL, BS, NUL and DEL as hex", std::string("\a\b\0\x7f", 4), "\\x07\\x08\\x00\\x7f", "\\x07\\x08\\x00\\x7f"},
       {"an OSC 52 clipboard write", "\x1b]52;c;aGk=\x07", "\\x1b]52;c;aGk=\\x07", "\\x1b]52;c;aGk=\\x07"},
-      {"C1 controls as \\u00HH (CSI, NEL, U+0080)",
+      {"C1 controls as \\u{HH} (CSI, NEL, U+0080)",
        "\xc2\x9b"
        "2J\xc2\x85\xc2\x80",
-       "\\u009b2J\\u0085\\u0080", "\\u009b2J\\u0085\\u0080"},
+       "\\u{9b}2J\\u{85}\\u{80}", "\\u{9b}2J\\u{85}\\u{80}"},
       {"the characters beside the C1 range are kept", "\xc2\xa0\xc2\x7f", "\xc2\xa0\xc2\\x7f", "\xc2\xa0\xc2\\x7f"},
       {"other characters are kept", "caf\xc3\xa9 \xe2\x86\x92 \xf0\x9f\x99\x82",
        "caf\xc3\xa9 \xe2\x86\x92 \xf0\x9f\x99\x82", "caf\xc3\xa9 \xe2\x86\x92 \xf0\x9f\x99\x82"},
@@ -39,12 +39,12 @@ TEST(TerminalText, EscapesWhatActsOnATerminal) {
       {"a cut character before a C1 byte", "\xe2\x9b", "\xe2\\x9b", "\xe2\\x9b"},
       {"an overlong form is no character: its C1 bytes as hex", "\xe0\x80\x9b", "\xe0\\x80\\x9b", "\xe0\\x80\\x9b"},
       {"a backslash is not escaped", "a\\x1b", "a\\x1b", "a\\x1b"},
-      {"a right-to-left override, and the isolate that ends it, as \\uHHHH", "name\xe2\x80\xaetxt.exe\xe2\x81\xa9",
-       "name\\u202etxt.exe\\u2069", "name\\u202etxt.exe\\u2069"},
+      {"a right-to-left override, and the isolate that ends it, as \\u{HHHH}", "name\xe2\x80\xaetxt.exe\xe2\x81\xa9",
+       "name\\u{202e}txt.exe\\u{2069}", "name\\u{202e}txt.exe\\u{2069}"},
       {"the line and paragraph separators, kept neither as breaks nor raw",
        "a\xe2\x80\xa8"
        "b\xe2\x80\xa9",
-       "a\\u2028b\\u2029", "a\\u2028b\\u2029"},
+       "a\\u{2028}b\\u{2029}", "a\\u{2028}b\\u{2029}"},
       {"empty", "", "", ""},
   };
   for (const Case& c : cases) {
@@ -73,8 +73,8 @@ TEST(TerminalText, EscapesWhatReordersOrBreaksALine) {
     const std::string raw{static_cast<char>(0xE0 | code >> 12), static_cast<char>(0x80 | (code >> 6 & 0x3F)),
                           static_cast<char>(0x80 | (code & 0x3F))};
     const bool reorders = (code >= 0x2028 && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
-    char escape[8];
-    std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(code));
+    char escape[16];
+    std::snprintf(escape, sizeof escape, "\\u{%x}", static_cast<unsigned>(code));
     const std::string text = "a" + raw + "b";
     const std::string want = reorders ? "a" + std::string(escape) + "b" : text;
     SCOPED_TRACE(escape);

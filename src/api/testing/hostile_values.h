@@ -30,15 +30,15 @@ inline const std::vector<HostileValue>& hostile_values() {
       {"8-bit CSI (U+009B)",
        "\xc2\x9b"
        "31mred",
-       "\\u009b31mred", "\\u009b31mred"},
+       "\\u{9b}31mred", "\\u{9b}31mred"},
       {"right-to-left override (U+202E) and pop directional isolate (U+2069)",
        "cv\xe2\x80\xae"
        "fdp.exe\xe2\x81\xa9",
-       "cv\\u202efdp.exe\\u2069", "cv\\u202efdp.exe\\u2069"},
+       "cv\\u{202e}fdp.exe\\u{2069}", "cv\\u{202e}fdp.exe\\u{2069}"},
       {"line and paragraph separators (U+2028, U+2029)",
        "ok\xe2\x80\xa8"
        "forged\xe2\x80\xa9",
-       "ok\\u2028forged\\u2029", "ok\\u2028forged\\u2029"},
+       "ok\\u{2028}forged\\u{2029}", "ok\\u{2028}forged\\u{2029}"},
   };
   return values;
 }

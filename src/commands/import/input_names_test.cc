@@ -217,10 +217,10 @@ const PoisonedName& poisoned_name() {
 // The line and paragraph separators, which viewers and some terminals take
 // for line ends.
 const PoisonedName& separated_name() {
-  static const PoisonedName name{
-      "a\u2028b\u2029c",
-      "a\\u2028b\\u2029c",
-      {{"line separator", "\u2028", "\\u2028", "\\u2028"}, {"paragraph separator", "\u2029", "\\u2029", "\\u2029"}}};
+  static const PoisonedName name{"a\u2028b\u2029c",
+                                 "a\\u{2028}b\\u{2029}c",
+                                 {{"line separator", "\u2028", "\\u{2028}", "\\u{2028}"},
+                                  {"paragraph separator", "\u2029", "\\u{2029}", "\\u{2029}"}}};
   return name;
 }
 
@@ -302,7 +302,8 @@ void expect_every_message_escapes(const PoisonedName& poisoned) {
 TEST(InputNames, EveryMessageNamingAnInputEscapesIt) { expect_every_message_escapes(poisoned_name()); }
 
 // U+2028 and U+2029 in a name or a key, in the messages of every importer,
-// escaped as the output kit escapes the controls.
+// escaped, and spelled alike whether the output kit or a key's quoted form
+// escaped them.
 TEST(InputNames, EveryMessageEscapesLineAndParagraphSeparators) {
   expect_every_message_escapes(separated_name());
   // A key, written with YAML's escapes of the two: the warning of a

@@ -103,7 +103,7 @@ TEST(VectorVrlScenarios, AnswerTextIsShownEscaped) {
        .env = {kCacheHere},
        .exchanges = {download},
        .out = "\\x1b[31mred\n"
-              "# error: \\x1b]0;PWNED\\x07\\x1b[2Jboom\\r\\x08\\x7f\\u009b\n"
+              "# error: \\x1b]0;PWNED\\x07\\x1b[2Jboom\\r\\x08\\x7f\\u{9b}\n"
               "# vector 0.39.0 (vrl 0.19.0): 1 event(s), 1 error(s)\n",
        .status = 3},
       {.name = "JSON",
