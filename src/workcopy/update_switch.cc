@@ -120,6 +120,16 @@ std::string without_link_warning(const std::filesystem::path& root, std::string_
          std::string(running) + " ran, check that it still holds what you saved";
 }
 
+std::string copied_across_warning(const std::filesystem::path& root, const std::string& path,
+                                  std::string_view running) {
+  const std::string command = running.empty() ? std::string("update") : std::string(running);
+  return "warning: " + (root / path).string() + " lies where no rename reaches from the staging directory the " +
+         command + " made for it (another file system, or a mount a view passes its renames to): the " + command +
+         " switched it, and any other file there, with a copy or a removal after a look, and a file saved there at "
+         "that very moment is lost unseen; if you saved a file there while the " +
+         command + " ran, check that it still holds what you saved";
+}
+
 Result<KeptSaves> switch_update(FileSystem& fs, const FileSystemAbilities& can, const std::filesystem::path& root,
                                 const UpdateJournal& journal, StepGate& gate, const TargetWatch& watch,
                                 const NoteSink& warn) {
@@ -140,6 +150,7 @@ Result<KeptSaves> switch_update(FileSystem& fs, const FileSystemAbilities& can, 
     if (at.looked_first && !warned && warn) warn(without_link_warning(root, journal.running));
     warned = warned || at.looked_first;
   }
+  if (!at.copied_across.empty() && warn) warn(copied_across_warning(root, at.copied_across, journal.running));
   remove_leftovers_of(root, journal.write, fs);
   WICK_TRY(gate.pass("base"));
   WICK_TRY(install_base(fs, at.stage, marker));

@@ -518,6 +518,11 @@ bool same_mounts(FileSystemKind killing, FileSystemKind completing) {
         return FileSystemKind::MountInside;
       case FileSystemKind::BindMountInsideNoMountId:
         return FileSystemKind::BindMountInside;
+      case FileSystemKind::NestedMountsInsideNoMountId:
+        return FileSystemKind::NestedMountsInside;
+      // What the view passes its calls to.
+      case FileSystemKind::FuseViewOverMount:
+        return FileSystemKind::MountInside;
       default:
         return kind;
     }
@@ -532,7 +537,7 @@ bool same_mounts(FileSystemKind killing, FileSystemKind completing) {
 // kind. The command fails, or ends as it would have; and whether it went
 // on or was killed at its next step, the next command leaves the working
 // copy whole, as before the update or after it, with nothing kept beside
-// its target, since nobody saved. Each command's row takes tens of
+// its target, since nobody saved, and no staging directory anywhere. Each command's row takes tens of
 // seconds: ctest runs each alone, beside the others.
 class SavesDuringUpdatesOfEachCommand : public ::testing::TestWithParam<std::string> {
  protected:
@@ -576,8 +581,15 @@ TEST_P(SavesDuringUpdatesOfEachCommand, OneCallFailingAnywhereLeavesTheCopyWhole
         const UpdateStepHook kill_after_failure = [&](std::string_view) {
           return killed_next && failing.failed() ? StepAction::Stop : StepAction::Go;
         };
-        const Result<KeptSaves> ran =
-            command.run(dir, failing.hook(kill_after_failure), failing, testing::notes_of_any_file_system_allowed());
+        // Where the kernel could not be asked where a directory lies, the
+        // update goes by the mounts' numbers, and says so where it then
+        // copies a file across.
+        const bool probe_failed = call.path.filename().string().find("probe") != std::string::npos;
+        const NoteSink notes = testing::notes_of_any_file_system_allowed();
+        const NoteSink warn = [&](const std::string& line) {
+          if (!probe_failed || line.find(" lies where no rename reaches ") == std::string::npos) notes(line);
+        };
+        const Result<KeptSaves> ran = command.run(dir, failing.hook(kill_after_failure), failing, warn);
         // Every call of one run comes in the next: none is failed in vain.
         ASSERT_TRUE(failing.failed()) << trace;
         if (ran.ok()) EXPECT_EQ(*ran, KeptSaves{}) << trace;
@@ -591,6 +603,9 @@ TEST_P(SavesDuringUpdatesOfEachCommand, OneCallFailingAnywhereLeavesTheCopyWhole
           EXPECT_TRUE(now == before || now == after) << trace << (ran.ok() ? "" : ": " + ran.error().to_string());
         }
         EXPECT_FALSE(needs_settling(dir.path(), played)) << trace;
+        // Nor a staging directory on a mount, which holds no file but
+        // would stay for good once nothing records it.
+        EXPECT_EQ(stages_below(dir), std::vector<std::string>{}) << trace;
       }
     }
   }
@@ -634,9 +649,14 @@ struct KillAndCompletion {
 // another. A mount is seen by both or by neither, at the same place, and
 // `.glimmerwick` on a mount of its own is reached one way only. A FUSE
 // view, whose updates are FUSE's, pairs with the directory beneath it and
-// with FUSE, each way round: its other pairs are FUSE's.
+// with FUSE, each way round: its other pairs are FUSE's. A view over a
+// mount pairs with itself and with the directory beneath, mount and all.
 bool completes_after(FileSystemKind killing, FileSystemKind completing) {
   if (!same_mounts(killing, completing)) return false;
+  if (killing == FileSystemKind::FuseViewOverMount || completing == FileSystemKind::FuseViewOverMount) {
+    const FileSystemKind other = killing == FileSystemKind::FuseViewOverMount ? completing : killing;
+    return other == FileSystemKind::FuseViewOverMount || other == FileSystemKind::MountInside;
+  }
   if (killing != FileSystemKind::FuseView && completing != FileSystemKind::FuseView) return true;
   const FileSystemKind other = killing == FileSystemKind::FuseView ? completing : killing;
   return other == FileSystemKind::FuseView || other == FileSystemKind::Local || other == FileSystemKind::Fuse;
@@ -1086,7 +1106,8 @@ TEST(SavesDuringUpdates, FilesHeldOpenNeverStallAnUpdate) {
         said += settled_note(dir.path(), *note);
         const bool switched = step->empty() || step - steps.begin() > journal_at;
         const bool left = (file_system.kind == FileSystemKind::Fuse || file_system.kind == FileSystemKind::FuseView ||
-                           file_system.kind == FileSystemKind::FuseMountedInside) &&
+                           file_system.kind == FileSystemKind::FuseMountedInside ||
+                           file_system.kind == FileSystemKind::FuseViewOverMount) &&
                           switched;
         EXPECT_EQ(times_in(said, left_note), left ? 1u : 0u) << trace << ": " << said;
         // And the one after it, which has nothing to complete.
