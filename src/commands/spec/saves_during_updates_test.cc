@@ -725,6 +725,34 @@ TEST(SavesDuringUpdates, AFileKeptAtItsReleaseKeepsItsMode) {
 // A target keeps its permission bits through the update on every kind of
 // file system, its new file carried to a mount inside the working copy
 // included.
+// Wherever the switch reaches a target by no rename from a stage (a file
+// at the top of a working copy whose `.glimmerwick` is a mount of its own;
+// no other kind played), it is switched by a copy or a removal after a
+// look, which the command says once, naming the first such file; on every
+// other kind, a mount beneath a FUSE view included, it makes none.
+TEST(SavesDuringUpdates, ACopyAfterALookIsSaidWhereverTheSwitchMakesOne) {
+  for (const PlayedKind& file_system : file_systems()) {
+    for (const Command& command : updating_commands()) {
+      const std::string trace = command.name + file_system.name;
+      ScratchDir dir;
+      PlayedFileSystem played(file_system.kind, dir / "layers");
+      start_from(command, dir);
+      std::vector<std::string> copied;
+      const NoteSink warn = [&copied](const std::string& line) {
+        if (line.find(" lies where no rename reaches ") != std::string::npos) copied.push_back(line);
+      };
+      const Result<KeptSaves> ran = command.run(dir, {}, played, warn);
+      ASSERT_TRUE(ran.ok()) << trace << ": " << ran.error().to_string();
+      if (file_system.kind == FileSystemKind::MarkerMountedApart) {
+        EXPECT_EQ(copied, std::vector<std::string>{copied_across_warning(dir.path(), "retired.toml", command.name)})
+            << trace;
+      } else {
+        EXPECT_EQ(copied, std::vector<std::string>{}) << trace;
+      }
+    }
+  }
+}
+
 TEST(SavesDuringUpdates, ATargetKeepsItsModeOnEveryFileSystem) {
   for (const PlayedKind& file_system : file_systems()) {
     for (const Command& command : updating_commands()) {
