@@ -86,6 +86,8 @@ bool remove_stages_left_on_mounts(const std::filesystem::path& root, const std::
       continue;
     }
     left += remove_tree(fs, root / relative);
+    // An empty stage whose removal failed is left all the same.
+    if (exists_no_follow(root / relative, fs)) ++left;
   }
   return left == 0;
 }

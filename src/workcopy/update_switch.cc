@@ -100,7 +100,8 @@ Status remove_stages(SwitchContext& at, const NoteSink& warn) {
   for (const MountStage& mount : at.mounts) {
     const std::size_t left = remove_tree(at.fs, mount.dir);
     if (left > 0 && warn) warn(left_stage_note(mount.dir, left, !mount.can.remove_open));
-    left_on_mount = left_on_mount || left > 0;
+    // An empty stage whose removal failed stays recorded all the same.
+    left_on_mount = left_on_mount || left > 0 || exists_no_follow(mount.dir, at.fs);
   }
   // A command killed from here on leaves a stage no command completes,
   // which the next one removes, saying what it cannot.
