@@ -241,6 +241,19 @@ std::vector<std::string> steps_of(const Command& command, FileSystemKind kind = 
 // here: there only, and once.
 std::string without_link_note(std::string note, const PlayedKind& file_system, const fs::path& dir,
                               const std::string& running) {
+  // Nor the warning of a file at the top of the working copy switched by a
+  // copy after a look, where `.glimmerwick` is a mount of its own: there
+  // only, and once.
+  const std::string top = "\nwarning: " + dir.string() + "/";
+  const std::string copied = " lies where no rename reaches ";
+  if (const std::size_t at = note.find(top); at != std::string::npos) {
+    const std::size_t end = std::min(note.find('\n', at + 1), note.size());
+    const std::size_t said = note.find(copied, at);
+    if (said < end && note.substr(at + top.size(), said - at - top.size()).find('/') == std::string::npos) {
+      EXPECT_EQ(file_system.kind, FileSystemKind::MarkerMountedApart) << file_system.name << ": " << note;
+      note.erase(at, end - at);
+    }
+  }
   const std::string line = "\n" + without_link_warning(dir, running);
   const std::size_t at = note.find(line);
   if (at == std::string::npos) return note;
