@@ -145,15 +145,23 @@ const std::vector<Promise>& promises() {
          EXPECT_EQ(st.st_mode & 07777, 0640u) << trace;
          EXPECT_EQ(st.st_size, 4) << trace;
        }},
-      {"a directory is never linked, and its link crosses a mount exactly where a file's rename does",
+      // Through a FUSE view the kernel refuses a directory's link on the
+      // view, before the view passes anything to the directory beneath,
+      // where a file's rename may cross a mount: only a file's link answers
+      // as its rename does.
+      {"a directory is never linked, and its link crosses a mount only where a file's rename and link do",
        [](FileSystem& fs, const ScratchDir& dir, const std::filesystem::path& at, const std::string& trace) {
          const std::filesystem::path marker = dir / ".glimmerwick";
          std::filesystem::create_directories(marker);
          ::close(::open((at / "f").c_str(), O_WRONLY | O_CREAT, 0644));
+         ::close(::open((marker / "g").c_str(), O_WRONLY | O_CREAT, 0644));
          const int linked = fs.link(at / "", marker / "probe");
          EXPECT_TRUE(linked == EXDEV || linked == EPERM) << trace << ": " << linked;
+         const int file_linked = fs.link(marker / "g", at / "g");
+         EXPECT_TRUE(file_linked == 0 || file_linked == EXDEV || file_linked == EPERM) << trace << ": " << file_linked;
          const int renamed = fs.rename(at / "f", marker / "f", RenameMode::Replacing);
-         EXPECT_EQ(renamed == EXDEV, linked == EXDEV) << trace << ": " << renamed;
+         if (linked == EXDEV) EXPECT_EQ(renamed, EXDEV) << trace;
+         if (file_linked != EPERM) EXPECT_EQ(renamed == EXDEV, file_linked == EXDEV) << trace << ": " << renamed;
          // A file where a directory was looked for is not linked either.
          EXPECT_NE(fs.link(at / "f" / "", marker / "probe"), 0) << trace;
          EXPECT_NE(fs.link(marker / "f" / "", at / "probe"), 0) << trace;

@@ -322,6 +322,8 @@ TEST(HalfDoneUpdateTest, EntriesOfOtherKindsInTheStageAreRefused) {
     {
       ScratchDir dir;
       testing::PlayedFileSystem played(stage.kind, dir / "layers");
+      // The mount point is there before anything is mounted on it.
+      fs::create_directories(dir / "layers");
       ASSERT_TRUE(check_out_revision(dir.path(), 1, kHalfDoneOld, testing::no_warning_expected(), played).ok());
       ASSERT_FALSE(check_out_revision(dir.path(), 2, kHalfDoneNew, testing::no_warning_expected(), played, std::nullopt,
                                       half_done_at(stop, StepAction::Stop))
@@ -340,6 +342,7 @@ TEST(HalfDoneUpdateTest, EntriesOfOtherKindsInTheStageAreRefused) {
         if (kind == S_IFDIR && (is_directory || entry.starts_with("base/"))) continue;
         ScratchDir dir;
         testing::PlayedFileSystem played(stage.kind, dir / "layers");
+        fs::create_directories(dir / "layers");
         ASSERT_TRUE(check_out_revision(dir.path(), 1, kHalfDoneOld, testing::no_warning_expected(), played).ok())
             << entry;
         ASSERT_FALSE(check_out_revision(dir.path(), 2, kHalfDoneNew, testing::no_warning_expected(), played,

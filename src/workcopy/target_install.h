@@ -12,8 +12,10 @@ namespace wick {
 
 // Renames `staged` over `target`; where the target lies on another file
 // system mounted inside the working copy, copies it there whole and then
-// removes the staged file. A staged file that is gone was moved before the
-// process that started the switch was killed.
-Status install_staged(FileSystem& fs, const std::filesystem::path& staged, const std::filesystem::path& target);
+// removes the staged file, and sets `copied` where given. A staged file
+// that is gone was moved before the process that started the switch was
+// killed.
+Status install_staged(FileSystem& fs, const std::filesystem::path& staged, const std::filesystem::path& target,
+                      bool* copied = nullptr);
 
 }  // namespace wick

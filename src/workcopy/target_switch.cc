@@ -353,6 +353,13 @@ Status copy_open_file(FileSystem& fs, int from, const std::filesystem::path& to,
   return writing_error(std::move(copied).error(), to);
 }
 
+// A target the switch reaches by no rename from its stage: a save between
+// the look at it and its copy or removal is lost unseen, which the command
+// says.
+void note_copied_across(SwitchContext& at, const std::string& path) {
+  if (at.copied_across.empty()) at.copied_across = path;
+}
+
 }  // namespace
 
 SwitchWay switch_way(const FileSystemAbilities& can) {
@@ -414,7 +421,10 @@ Status switch_written_target(SwitchContext& at, const std::string& path) {
   const std::filesystem::path staged = staged_path(at, path);
   // A staged file that is gone was moved in already.
   if (exists_no_follow(staged, at.fs)) WICK_TRY(keep_if_changed(at, path, &staged));
-  return install_staged(at.fs, staged, at.root / path);
+  bool copied = false;
+  WICK_TRY(install_staged(at.fs, staged, at.root / path, &copied));
+  if (copied) note_copied_across(at, path);
+  return {};
 }
 
 Status switch_removed_target(SwitchContext& at, const std::string& path) {
@@ -424,6 +434,7 @@ Status switch_removed_target(SwitchContext& at, const std::string& path) {
   // removal, and stays.
   WICK_ASSIGN(const Take took, take_into_stage(at, path));
   if (took == Take::OtherFileSystem) {
+    note_copied_across(at, path);
     WICK_ASSIGN(bool moved, keep_if_changed(at, path, nullptr));
     if (!moved) WICK_TRY(remove_tree_file(at.root, path, at.fs));
     return {};

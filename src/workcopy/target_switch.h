@@ -64,6 +64,10 @@ struct SwitchContext {
   KeptSaves kept{};
   // Set once a new file went in by a rename that looked first.
   bool looked_first = false;
+  // The first target switched by a copy after a look, or removed after
+  // one, across file systems that no rename of the switch reaches; empty
+  // while none was.
+  std::string copied_across{};
 };
 
 // Makes the staging directory on each mount of the journal where

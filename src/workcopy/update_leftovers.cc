@@ -81,11 +81,13 @@ bool remove_stages_left_on_mounts(const std::filesystem::path& root, const std::
     if (!refuse_links_below(root, relative, fs)) continue;
     // Beneath a mount that is gone, or in a directory put in its place,
     // lies no stage of this update.
-    if (!is_mount_in_place(fs, root, mount)) {
+    if (!is_mount_in_place(fs, root, stage, mount)) {
       ++left;
       continue;
     }
     left += remove_tree(fs, root / relative);
+    // An empty stage whose removal failed is left all the same.
+    if (exists_no_follow(root / relative, fs)) ++left;
   }
   return left == 0;
 }
@@ -102,6 +104,7 @@ std::string left_stage_note(const std::filesystem::path& stage, std::size_t left
 
 void remove_stage_saying_once(FileSystem& fs, const std::filesystem::path& stage, const FileSystemAbilities* can,
                               const NoteSink& warn) {
+  remove_mount_probes(fs, stage.parent_path().parent_path(), stage.filename().string());
   const std::size_t left = remove_tree(fs, stage);
   if (left == 0) return;
   const bool held_open = !(can ? *can : probe_abilities(fs, stage)).remove_open;
@@ -117,6 +120,7 @@ void remove_stage_saying_once(FileSystem& fs, const std::filesystem::path& stage
 
 bool remove_leftover_stage(const std::filesystem::path& root, const std::string& stage, FileSystem& fs) {
   if (!remove_stages_left_on_mounts(root, stage, fs)) return false;
+  remove_mount_probes(fs, root, stage);
   return remove_tree(fs, root / kMarkerDir / stage) == 0;
 }
 

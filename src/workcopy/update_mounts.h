@@ -25,15 +25,27 @@ namespace wick {
 // The mounts that `targets` (spec paths below `root`) lie on, where that is
 // not the mount of `.glimmerwick`: for each such target, the uppermost
 // directory on its way that is on the mount of its own directory (or of
-// the nearest one that exists), below `root`. A mount is told by what the
-// kernel numbers it, not by its device alone: a bind mount of the working
-// copy's own file system is of the same device, and no rename reaches
-// across it all the same. Where the kernel numbers no mount, a directory
-// of that device is told from `.glimmerwick`'s, and from its parent, by
-// whether a link between them answers EXDEV, which makes nothing. In
-// order, each once.
-std::vector<std::string> mounts_of_targets(FileSystem& fs, const std::filesystem::path& root,
+// the nearest one that exists), below `root`. Where a directory lies for
+// the switch is where the kernel answers that its renames and links reach:
+// mounts the kernel numbers apart (a bind mount of the working copy's own
+// file system is of its device, a mount of its own all the same) lie
+// apart, and a directory the numbers put on the mount of `.glimmerwick`
+// is asked by a link of a file of the update's staging directory `stage`
+// into it, or a rename where the file system links nothing: through a
+// FUSE view every directory is of the view's one mount, and the view
+// passes each rename to the directory beneath, across a mount there. The
+// probe's name there is undone at once, and is recorded in the stage
+// before it is made (remove_mount_probes). Where the kernel numbers no
+// mount, two directories of one device are told apart by whether a link
+// of the one into the other answers EXDEV, which makes nothing. In order,
+// each once.
+std::vector<std::string> mounts_of_targets(FileSystem& fs, const std::filesystem::path& root, std::string_view stage,
                                            const std::vector<std::string>& targets);
+
+// Removes what a probe of mounts_of_targets left, killed before it undid
+// it: the names its record in the staging directory `stage` of
+// `.glimmerwick` lists, then the record.
+void remove_mount_probes(FileSystem& fs, const std::filesystem::path& root, std::string_view stage);
 
 // Makes the update's staging directory on each mount `journal` lists,
 // having first recorded them in its stage in `.glimmerwick`
@@ -51,10 +63,12 @@ Status make_mount_stages(FileSystem& fs, const std::filesystem::path& root, cons
 Status check_listed_mounts(FileSystem& fs, const std::filesystem::path& root, const UpdateJournal& journal);
 
 // True when the listed `mount` (relative to `root`) is where the update
-// makes the stage of the targets in it, as mounts_of_targets finds it:
-// the top of a mount other than `.glimmerwick`'s, or, where `.glimmerwick`
-// is a mount of its own, a directory right below the root on another.
-bool is_mount_in_place(FileSystem& fs, const std::filesystem::path& root, const std::string& mount);
+// whose stage in `.glimmerwick` is `stage` makes the stage of the targets
+// in it, as mounts_of_targets finds it: the top of a mount other than
+// `.glimmerwick`'s, or, where `.glimmerwick` is a mount of its own, a
+// directory right below the root on another.
+bool is_mount_in_place(FileSystem& fs, const std::filesystem::path& root, std::string_view stage,
+                       const std::string& mount);
 
 // `journal`, which stands in the working copy at `root`, with the mounts
 // its targets lie on now that it does not list: those are added, their

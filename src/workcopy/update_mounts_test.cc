@@ -39,14 +39,19 @@ std::vector<std::string> played_mounts(const PlayedKind& kind) {
   return mounts;
 }
 
+// The staging directory in `.glimmerwick` of the update whose mounts are
+// found.
+const std::string kStage = ".stage-abc123";
+
 // A working copy with `layers` (where the kinds play their mounts), a
 // directory deep in it, `layers/old`, and a sibling `layers2` whose name
-// begins as the mount's does.
+// begins as the mount's does; and the update's staging directory.
 void lay_out(const ScratchDir& dir) {
   for (const char* path : {".glimmerwick/base.json", "layers/a.toml", "layers/deep/b.toml", "layers/old/c.toml",
                            "layers2/d.toml", "e.toml"}) {
     dir.write(path, "x\n");
   }
+  fs::create_directories(dir / ".glimmerwick" / kStage);
 }
 
 // Each mount is named by its top, whatever directory of it a target lies
@@ -64,7 +69,7 @@ TEST(UpdateMounts, ATargetLiesOnTheMountAboveIt) {
     lay_out(dir);
     PlayedFileSystem played(kind.kind, dir / "layers");
     const std::vector<std::string> mounts = played_mounts(kind);
-    EXPECT_EQ(mounts_of_targets(played, dir.path(), targets), mounts) << kind.name;
+    EXPECT_EQ(mounts_of_targets(played, dir.path(), kStage, targets), mounts) << kind.name;
     UpdateJournal journal{"pull of r2", ".stage-abc123", targets, {}};
     journal.mounts = mounts;
     for (const std::string& target : targets) {
@@ -88,26 +93,52 @@ std::vector<std::string> names_below(const ScratchDir& dir) {
   return names;
 }
 
-// Where the kernel numbers the mounts, they are told apart by their
-// numbers alone; where it does not, a link is asked that makes nothing.
-TEST(UpdateMounts, OnlyAKernelThatTellsNoMountIdIsProbedAndTheProbeLeavesNothing) {
-  const std::vector<std::string> targets = {"layers/a.toml", "layers/deep/new/x.toml", "layers/old/c.toml",
-                                            "layers2/d.toml", "e.toml"};
+// The kernel is asked where each directory lies for the switch: a
+// directory its numbers put on the mount of `.glimmerwick` by a link of one
+// file of the stage (a rename where the file system links nothing) into
+// it, at most once for each; the probe leaves nothing behind, in the
+// directories or in the stage.
+TEST(UpdateMounts, EachDirectoryIsProbedOnceAndTheProbeLeavesNothing) {
+  const std::vector<std::string> targets = {"layers/a.toml",     "layers/deep/new/x.toml", "layers/old/c.toml",
+                                            "layers/old/f.toml", "layers2/d.toml",         "e.toml"};
+  // layers, layers/deep, layers/old and layers2.
+  const long directories = 4;
   for (const PlayedKind& kind : testing::file_system_kinds()) {
     ScratchDir dir;
     lay_out(dir);
     const std::vector<std::string> before = names_below(dir);
     PlayedFileSystem played(kind.kind, dir / "layers");
     testing::FailingFileSystem recording(played, dir.path());
-    mounts_of_targets(recording, dir.path(), targets);
-    std::uint64_t id = 0;
-    const bool told = played.mount_id(dir.path(), id) != ENOTSUP;
+    mounts_of_targets(recording, dir.path(), kStage, targets);
     const std::vector<testing::FileSystemCall>& calls = recording.changes_made();
-    const auto links = std::count_if(calls.begin(), calls.end(),
-                                     [](const testing::FileSystemCall& call) { return call.call == "link"; });
-    EXPECT_EQ(links, static_cast<long>(calls.size())) << kind.name;
-    EXPECT_EQ(links == 0, told) << kind.name;
+    const fs::path probe_file = fs::path(".glimmerwick/.stage-XXXXXX/mount-probe");
+    const auto probes = std::count_if(calls.begin(), calls.end(), [&](const testing::FileSystemCall& call) {
+      return (call.call == "link" || call.call == "rename") && call.path == probe_file;
+    });
+    EXPECT_LE(probes, directories) << kind.name;
     EXPECT_EQ(names_below(dir), before) << kind.name;
+  }
+}
+
+// A probe whose name could not be undone (a kill, or a failing unlink)
+// leaves a name in the directory probed, which goes with the stage whose
+// record names it; nothing else of the directory goes.
+TEST(UpdateMounts, AProbeNotUndoneGoesWithItsStage) {
+  const std::string left = "layers2/" + std::string(kMarkerDir) + kStage + ".probe";
+  for (const PlayedKind& kind : testing::file_system_kinds()) {
+    ScratchDir dir;
+    lay_out(dir);
+    PlayedFileSystem played(kind.kind, dir / "layers");
+    testing::FailingFileSystem failing(played, dir.path());
+    failing.fail({"", "unlink", "layers2/.glimmerwick.stage-XXXXXX.probe"}, EIO);
+    mounts_of_targets(failing, dir.path(), kStage, {"layers2/d.toml"});
+    // Where `.glimmerwick` is a mount of its own, the numbers tell.
+    if (!failing.failed()) continue;
+    ASSERT_TRUE(dir.exists(left)) << kind.name;
+    remove_marker_leftovers(dir.path(), played, {});
+    EXPECT_FALSE(dir.exists(left)) << kind.name;
+    EXPECT_FALSE(dir.exists(std::string(kMarkerDir) + "/" + kStage)) << kind.name;
+    EXPECT_EQ(dir.read("layers2/d.toml"), "x\n") << kind.name;
   }
 }
 
@@ -128,7 +159,6 @@ TEST(UpdateMounts, TheMountsACompletingCommandFindsAreWrittenIntoTheJournal) {
     if (played_mounts(kind).empty()) continue;
     ScratchDir dir;
     lay_out(dir);
-    fs::create_directory(dir / ".glimmerwick/.stage-abc123");
     PlayedFileSystem played(kind.kind, dir / "layers");
     const UpdateJournal unlisted{"pull of r2", ".stage-abc123", {"layers/a.toml", "layers/old/c.toml"}, {}};
     ASSERT_TRUE(write_update_journal(dir.path(), unlisted, played).ok());
@@ -157,7 +187,7 @@ struct LeftOnMount {
     lay_out(dir);
     UpdateJournal journal{"pull of r2", stage, {"layers/a.toml"}, {}};
     journal.mounts = {"layers"};
-    fs::create_directory(dir / ".glimmerwick" / stage);
+    fs::create_directories(dir / ".glimmerwick" / stage);
     EXPECT_TRUE(make_mount_stages(played, dir.path(), journal).ok());
     dir.write(on_mount() + "/taken/layers/a.toml", "left\n");
   }

@@ -100,7 +100,8 @@ Status remove_stages(SwitchContext& at, const NoteSink& warn) {
   for (const MountStage& mount : at.mounts) {
     const std::size_t left = remove_tree(at.fs, mount.dir);
     if (left > 0 && warn) warn(left_stage_note(mount.dir, left, !mount.can.remove_open));
-    left_on_mount = left_on_mount || left > 0;
+    // An empty stage whose removal failed stays recorded all the same.
+    left_on_mount = left_on_mount || left > 0 || exists_no_follow(mount.dir, at.fs);
   }
   // A command killed from here on leaves a stage no command completes,
   // which the next one removes, saying what it cannot.
@@ -118,6 +119,16 @@ std::string without_link_warning(const std::filesystem::path& root, std::string_
          " put new files in with a rename that looks first, and a file saved there at that very moment is replaced "
          "unseen; if you saved a file there while the " +
          std::string(running) + " ran, check that it still holds what you saved";
+}
+
+std::string copied_across_warning(const std::filesystem::path& root, const std::string& path,
+                                  std::string_view running) {
+  const std::string command = running.empty() ? std::string("update") : std::string(running);
+  return "warning: " + (root / path).string() + " lies where no rename reaches from the staging directory the " +
+         command + " made for it (another file system, or a mount a view passes its renames to): the " + command +
+         " switched it, and any other file there, with a copy or a removal after a look, and a file saved there at "
+         "that very moment is lost unseen; if you saved a file there while the " +
+         command + " ran, check that it still holds what you saved";
 }
 
 Result<KeptSaves> switch_update(FileSystem& fs, const FileSystemAbilities& can, const std::filesystem::path& root,
@@ -140,6 +151,7 @@ Result<KeptSaves> switch_update(FileSystem& fs, const FileSystemAbilities& can, 
     if (at.looked_first && !warned && warn) warn(without_link_warning(root, journal.running));
     warned = warned || at.looked_first;
   }
+  if (!at.copied_across.empty() && warn) warn(copied_across_warning(root, at.copied_across, journal.running));
   remove_leftovers_of(root, journal.write, fs);
   WICK_TRY(gate.pass("base"));
   WICK_TRY(install_base(fs, at.stage, marker));

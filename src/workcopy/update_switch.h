@@ -28,6 +28,12 @@ namespace wick {
 // replaced unseen (the README's Limits): for the working copy at `root` and the command `running`.
 std::string without_link_warning(const std::filesystem::path& root, std::string_view running);
 
+// The warning an update gives its NoteSink once, where it switched a
+// target (`path`, the first) that no rename reaches from its staging
+// directory by a copy or a removal after a look, so that a save at that
+// very moment can be lost unseen (the README's Limits).
+std::string copied_across_warning(const std::filesystem::path& root, const std::string& path, std::string_view running);
+
 // Makes the switch `journal` records on `fs`, the way its abilities `can`
 // allow, then sets the journal aside into the staging directory, releases
 // what the switch took away and removes the staging directory with it.

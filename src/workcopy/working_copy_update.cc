@@ -66,7 +66,7 @@ Result<KeptSaves> apply_working_copy_update(const std::filesystem::path& root, c
   if (!journal.expected.empty()) watch.trust_stamps(trust);
 
   journal.stage = staging.path().filename().string();
-  journal.mounts = mounts_of_targets(fs, root, journal_targets(journal));
+  journal.mounts = mounts_of_targets(fs, root, journal.stage, journal_targets(journal));
   WICK_TRY(gate.pass("journal"));
   // The last look before the update is committed, by stamps where they
   // tell; a save after it is kept beside its target.

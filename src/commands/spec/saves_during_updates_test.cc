@@ -242,6 +242,19 @@ std::vector<std::string> steps_of(const Command& command, FileSystemKind kind = 
 // here: there only, and once.
 std::string without_link_note(std::string note, const PlayedKind& file_system, const fs::path& dir,
                               const std::string& running) {
+  // Nor the warning of a file at the top of the working copy switched by a
+  // copy after a look, where `.glimmerwick` is a mount of its own: there
+  // only, and once.
+  const std::string top = "\nwarning: " + dir.string() + "/";
+  const std::string copied = " lies where no rename reaches ";
+  if (const std::size_t at = note.find(top); at != std::string::npos) {
+    const std::size_t end = std::min(note.find('\n', at + 1), note.size());
+    const std::size_t said = note.find(copied, at);
+    if (said < end && note.substr(at + top.size(), said - at - top.size()).find('/') == std::string::npos) {
+      EXPECT_EQ(file_system.kind, FileSystemKind::MarkerMountedApart) << file_system.name << ": " << note;
+      note.erase(at, end - at);
+    }
+  }
   const std::string line = "\n" + without_link_warning(dir, running);
   const std::size_t at = note.find(line);
   if (at == std::string::npos) return note;
@@ -583,6 +596,11 @@ bool same_mounts(FileSystemKind killing, FileSystemKind completing) {
         return FileSystemKind::MountInside;
       case FileSystemKind::BindMountInsideNoMountId:
         return FileSystemKind::BindMountInside;
+      case FileSystemKind::NestedMountsInsideNoMountId:
+        return FileSystemKind::NestedMountsInside;
+      // What the view passes its calls to.
+      case FileSystemKind::FuseViewOverMount:
+        return FileSystemKind::MountInside;
       default:
         return kind;
     }
@@ -597,7 +615,7 @@ bool same_mounts(FileSystemKind killing, FileSystemKind completing) {
 // kind. The command fails, or ends as it would have; and whether it went
 // on or was killed at its next step, the next command leaves the working
 // copy whole, as before the update or after it, with nothing kept beside
-// its target, since nobody saved. Each command's row takes tens of
+// its target, since nobody saved, and no staging directory anywhere. Each command's row takes tens of
 // seconds: ctest runs each alone, beside the others.
 class SavesDuringUpdatesOfEachCommand : public ::testing::TestWithParam<std::string> {
  protected:
@@ -641,8 +659,15 @@ TEST_P(SavesDuringUpdatesOfEachCommand, OneCallFailingAnywhereLeavesTheCopyWhole
         const UpdateStepHook kill_after_failure = [&](std::string_view) {
           return killed_next && failing.failed() ? StepAction::Stop : StepAction::Go;
         };
-        const Result<KeptSaves> ran =
-            command.run(dir, failing.hook(kill_after_failure), failing, testing::notes_of_any_file_system_allowed());
+        // Where the kernel could not be asked where a directory lies, the
+        // update goes by the mounts' numbers, and says so where it then
+        // copies a file across.
+        const bool probe_failed = call.path.filename().string().find("probe") != std::string::npos;
+        const NoteSink notes = testing::notes_of_any_file_system_allowed();
+        const NoteSink warn = [&](const std::string& line) {
+          if (!probe_failed || line.find(" lies where no rename reaches ") == std::string::npos) notes(line);
+        };
+        const Result<KeptSaves> ran = command.run(dir, failing.hook(kill_after_failure), failing, warn);
         // Every call of one run comes in the next: none is failed in vain.
         ASSERT_TRUE(failing.failed()) << trace;
         if (ran.ok()) EXPECT_EQ(*ran, KeptSaves{}) << trace;
@@ -656,6 +681,9 @@ TEST_P(SavesDuringUpdatesOfEachCommand, OneCallFailingAnywhereLeavesTheCopyWhole
           EXPECT_TRUE(now == before || now == after) << trace << (ran.ok() ? "" : ": " + ran.error().to_string());
         }
         EXPECT_FALSE(needs_settling(dir.path(), played)) << trace;
+        // Nor a staging directory on a mount, which holds no file but
+        // would stay for good once nothing records it.
+        EXPECT_EQ(stages_below(dir), std::vector<std::string>{}) << trace;
       }
     }
   }
@@ -699,9 +727,14 @@ struct KillAndCompletion {
 // another. A mount is seen by both or by neither, at the same place, and
 // `.glimmerwick` on a mount of its own is reached one way only. A FUSE
 // view, whose updates are FUSE's, pairs with the directory beneath it and
-// with FUSE, each way round: its other pairs are FUSE's.
+// with FUSE, each way round: its other pairs are FUSE's. A view over a
+// mount pairs with itself and with the directory beneath, mount and all.
 bool completes_after(FileSystemKind killing, FileSystemKind completing) {
   if (!same_mounts(killing, completing)) return false;
+  if (killing == FileSystemKind::FuseViewOverMount || completing == FileSystemKind::FuseViewOverMount) {
+    const FileSystemKind other = killing == FileSystemKind::FuseViewOverMount ? completing : killing;
+    return other == FileSystemKind::FuseViewOverMount || other == FileSystemKind::MountInside;
+  }
   if (killing != FileSystemKind::FuseView && completing != FileSystemKind::FuseView) return true;
   const FileSystemKind other = killing == FileSystemKind::FuseView ? completing : killing;
   return other == FileSystemKind::FuseView || other == FileSystemKind::Local || other == FileSystemKind::Fuse;
@@ -770,6 +803,34 @@ TEST(SavesDuringUpdates, AFileKeptAtItsReleaseKeepsItsMode) {
 // A target keeps its permission bits through the update on every kind of
 // file system, its new file carried to a mount inside the working copy
 // included.
+// Wherever the switch reaches a target by no rename from a stage (a file
+// at the top of a working copy whose `.glimmerwick` is a mount of its own;
+// no other kind played), it is switched by a copy or a removal after a
+// look, which the command says once, naming the first such file; on every
+// other kind, a mount beneath a FUSE view included, it makes none.
+TEST(SavesDuringUpdates, ACopyAfterALookIsSaidWhereverTheSwitchMakesOne) {
+  for (const PlayedKind& file_system : file_systems()) {
+    for (const Command& command : updating_commands()) {
+      const std::string trace = command.name + file_system.name;
+      ScratchDir dir;
+      PlayedFileSystem played(file_system.kind, dir / "layers");
+      start_from(command, dir);
+      std::vector<std::string> copied;
+      const NoteSink warn = [&copied](const std::string& line) {
+        if (line.find(" lies where no rename reaches ") != std::string::npos) copied.push_back(line);
+      };
+      const Result<KeptSaves> ran = command.run(dir, {}, played, warn);
+      ASSERT_TRUE(ran.ok()) << trace << ": " << ran.error().to_string();
+      if (file_system.kind == FileSystemKind::MarkerMountedApart) {
+        EXPECT_EQ(copied, std::vector<std::string>{copied_across_warning(dir.path(), "retired.toml", command.name)})
+            << trace;
+      } else {
+        EXPECT_EQ(copied, std::vector<std::string>{}) << trace;
+      }
+    }
+  }
+}
+
 TEST(SavesDuringUpdates, ATargetKeepsItsModeOnEveryFileSystem) {
   for (const PlayedKind& file_system : file_systems()) {
     for (const Command& command : updating_commands()) {
@@ -1151,7 +1212,8 @@ TEST(SavesDuringUpdates, FilesHeldOpenNeverStallAnUpdate) {
         said += settled_note(dir.path(), *note);
         const bool switched = step->empty() || step - steps.begin() > journal_at;
         const bool left = (file_system.kind == FileSystemKind::Fuse || file_system.kind == FileSystemKind::FuseView ||
-                           file_system.kind == FileSystemKind::FuseMountedInside) &&
+                           file_system.kind == FileSystemKind::FuseMountedInside ||
+                           file_system.kind == FileSystemKind::FuseViewOverMount) &&
                           switched;
         EXPECT_EQ(times_in(said, left_note), left ? 1u : 0u) << trace << ": " << said;
         // And the one after it, which has nothing to complete.

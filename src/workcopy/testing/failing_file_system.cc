@@ -24,7 +24,11 @@ std::filesystem::path FailingFileSystem::named(const std::filesystem::path& path
   for (const std::filesystem::path& part : below) {
     std::string name = part.string();
     for (const std::string_view prefix : {".glimmerwick.stage-", ".stage-", ".left-", "probe-"}) {
-      if (name.size() == prefix.size() + 6 && name.starts_with(prefix)) name = std::string(prefix) + "XXXXXX";
+      // The six letters, at the end or before a suffix (a probe's ".probe").
+      const std::size_t end = prefix.size() + 6;
+      if (name.size() >= end && name.starts_with(prefix) && (name.size() == end || name[end] == '.')) {
+        name = std::string(prefix) + "XXXXXX" + name.substr(end);
+      }
     }
     out /= name;
   }

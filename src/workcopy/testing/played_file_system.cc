@@ -16,7 +16,11 @@
 namespace wick::testing {
 namespace {
 
-bool is_fuse(FileSystemKind kind) { return kind == FileSystemKind::Fuse || kind == FileSystemKind::FuseView; }
+bool is_view(FileSystemKind kind) {
+  return kind == FileSystemKind::FuseView || kind == FileSystemKind::FuseViewOverMount;
+}
+
+bool is_fuse(FileSystemKind kind) { return kind == FileSystemKind::Fuse || is_view(kind); }
 
 bool refuses_flags(FileSystemKind kind) {
   return kind == FileSystemKind::NoExchange || kind == FileSystemKind::NoExchangeNoLink || is_fuse(kind);
@@ -24,6 +28,10 @@ bool refuses_flags(FileSystemKind kind) {
 
 bool is_bind_mount(FileSystemKind kind) {
   return kind == FileSystemKind::BindMountInside || kind == FileSystemKind::BindMountInsideNoMountId;
+}
+
+bool tells_no_mount_id(FileSystemKind kind) {
+  return kind == FileSystemKind::BindMountInsideNoMountId || kind == FileSystemKind::NestedMountsInsideNoMountId;
 }
 
 bool refuses_link(FileSystemKind kind) {
@@ -125,8 +133,10 @@ std::vector<std::string> played_mount_points(FileSystemKind kind) {
     case FileSystemKind::BindMountInside:
     case FileSystemKind::BindMountInsideNoMountId:
     case FileSystemKind::MarkerMountedApart:
+    case FileSystemKind::FuseViewOverMount:
       return {""};
     case FileSystemKind::NestedMountsInside:
+    case FileSystemKind::NestedMountsInsideNoMountId:
       return {"", "old"};
     default:
       return {};
@@ -140,7 +150,7 @@ PlayedFileSystem::PlayedFileSystem(FileSystemKind kind, std::filesystem::path mo
     mounts_.push_back((below.empty() ? mounted_ : mounted_ / below).lexically_normal());
   }
   kind_mounts_ = mounts_.size();
-  if (kind_ != FileSystemKind::FuseView) return;
+  if (!is_view(kind_)) return;
   std::string pattern = (std::filesystem::temp_directory_path() / "wick-view-locks-XXXXXX").string();
   if (real_.make_unique_directory(pattern) == 0) view_locks_ = pattern;
 }
@@ -216,8 +226,9 @@ void PlayedFileSystem::play_device(const std::filesystem::path& path, struct sta
   // Its files keep the device they have: a file of this machine's file
   // system given a name on either side, by a command that ran where no
   // mount was seen, is still one file, as same-file checks must find.
-  // A bind mount is of the device it was made from.
-  if (!S_ISDIR(st.st_mode) || is_bind_mount(kind_)) return;
+  // A bind mount is of the device it was made from; through a FUSE view,
+  // everything is of the view's device.
+  if (!S_ISDIR(st.st_mode) || is_bind_mount(kind_) || is_view(kind_)) return;
   const std::size_t at = mount_at(path);
   if (at > 0 && at <= kind_mounts_) st.st_dev = ~st.st_dev;
 }
@@ -225,7 +236,9 @@ void PlayedFileSystem::play_device(const std::filesystem::path& path, struct sta
 int PlayedFileSystem::mount_id(const std::filesystem::path& path, std::uint64_t& id) {
   if (const int answer = real_.mount_id(path, id); answer != 0) return answer;
   // What lies there is looked at first, as statx does.
-  if (kind_ == FileSystemKind::BindMountInsideNoMountId) return ENOTSUP;
+  if (tells_no_mount_id(kind_)) return ENOTSUP;
+  // Through a FUSE view, everything lies on the view's mount.
+  if (is_view(kind_)) return 0;
   // Numbers no mount of this machine has.
   if (const std::size_t at = mount_at(path); at > 0) id = (std::uint64_t{1} << 62) + at;
   return 0;
@@ -313,6 +326,10 @@ int PlayedFileSystem::rename(const std::filesystem::path& from, const std::files
 
 int PlayedFileSystem::link(const std::filesystem::path& from, const std::filesystem::path& to) {
   remove_closed_hidden();
+  // The kernel refuses a directory's link on the view itself, before the
+  // view asks anything of the directory beneath.
+  struct stat st;
+  if (kind_ == FileSystemKind::FuseViewOverMount && real_.lstat(from, st) == 0 && S_ISDIR(st.st_mode)) return EPERM;
   if (crosses_mount(from, to)) return EXDEV;
   if (refuses_link(kind_)) return EPERM;
   return real_.link(from, to);
@@ -346,7 +363,7 @@ Status PlayedFileSystem::replace_file(const std::filesystem::path& path, std::st
 Result<std::optional<FileLock>> PlayedFileSystem::lock(const std::filesystem::path& path, LockKind kind,
                                                        std::chrono::milliseconds wait, bool read_only_ok) {
   remove_closed_hidden();
-  if (kind_ != FileSystemKind::FuseView) return real_.lock(path, kind, wait, read_only_ok);
+  if (!is_view(kind_)) return real_.lock(path, kind, wait, read_only_ok);
   // The kernel locks the view's file, which only commands through the view
   // see; the file beneath is made as a lock file is.
   int fd = -1;
@@ -374,6 +391,9 @@ const std::vector<PlayedKind>& file_system_kinds() {
       {" with layers a bind mount inside, on a kernel that tells no mount id",
        FileSystemKind::BindMountInsideNoMountId},
       {" with layers mounted inside and layers/old a bind mount in it", FileSystemKind::NestedMountsInside},
+      {" with layers mounted inside and layers/old a bind mount in it, on a kernel that tells no mount id",
+       FileSystemKind::NestedMountsInsideNoMountId},
+      {" through a FUSE view, with layers mounted beneath", FileSystemKind::FuseViewOverMount},
   };
   return all;
 }

@@ -57,6 +57,19 @@ enum class FileSystemKind {
   // Another file system mounted at `mounted`, and a bind mount of it at
   // `mounted`/old: three mounts, each crossed as a mount is.
   NestedMountsInside,
+  // The same mounts on a kernel that tells no mount's number: the bind
+  // mount at `mounted`/old is of the device of the mount it lies in, not of
+  // `.glimmerwick`'s, and nothing but the EXDEV of a rename or link across
+  // it tells it.
+  NestedMountsInsideNoMountId,
+  // A FUSE view of the working copy's directory (bindfs), answered as
+  // FuseView, over a directory beneath with another file system mounted
+  // at `mounted`: through the view every directory is of the view's one
+  // device and mount, but the view passes each rename and link to the
+  // directory beneath, where one across that mount answers EXDEV. A
+  // directory is never linked: the kernel refuses it on the view (EPERM)
+  // before anything beneath is asked.
+  FuseViewOverMount,
 };
 
 // The directories where `kind` plays a mount, relative to `mounted` ("" for

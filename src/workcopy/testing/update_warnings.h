@@ -11,8 +11,10 @@ namespace wick::testing {
 NoteSink no_warning_expected();
 
 // For an update on a file system a test plays that may do neither
-// (played_file_system.h): the switch's warning of that passes, any other
-// line fails the test.
+// (played_file_system.h): the switch's warning of that passes, and so
+// does its warning of a file at the top of the working copy switched by a
+// copy after a look (`.glimmerwick` a mount of its own); any other line
+// fails the test.
 NoteSink without_link_warning_allowed();
 
 // For an update on a file system of any kind a test plays, where a file
