@@ -231,7 +231,8 @@ TEST(WorkingCopyUpdateTest, ASwitchWithoutLinksSaysSoOnce) {
     set_up_old(dir);
     std::vector<std::string> warnings;
     const NoteSink warn = [&warnings](const std::string& line) { warnings.push_back(line); };
-    ASSERT_TRUE(check_out_revision(dir.path(), 2, kJournalNew, warn, played).ok()) << row.name;
+    const auto pulled = check_out_revision(dir.path(), 2, kJournalNew, warn, played);
+    ASSERT_TRUE(pulled.ok()) << row.name << ": " << pulled.error().to_string();
     const std::string warning =
         "warning: " + dir.path().string() +
         " is on a file system that can neither link files nor rename one without replacing another: the pull put new "

@@ -558,8 +558,14 @@ TEST(MountedTargets, ATargetThatIsAMountPointStopsTheCommandWithNothingWritten) 
     for (const PlayedKind& file_system : file_systems()) {
       // Where the kernel tells no mount id, a bind mount of the working
       // copy's own file system is of its device, and nothing but the EBUSY
-      // of the rename itself tells it.
-      if (file_system.kind == FileSystemKind::BindMountInsideNoMountId) continue;
+      // of the rename itself tells it. Through a FUSE view every file is of
+      // the view's mount and device, a mount beneath included (README's
+      // Limits say so).
+      if (file_system.kind == FileSystemKind::BindMountInsideNoMountId ||
+          file_system.kind == FileSystemKind::NestedMountsInsideNoMountId ||
+          file_system.kind == FileSystemKind::FuseView || file_system.kind == FileSystemKind::FuseViewOverMount) {
+        continue;
+      }
       for (const std::string& place : places) {
         const std::string trace = command.name + file_system.name + ", " + place + " a mount point";
         ScratchDir dir;

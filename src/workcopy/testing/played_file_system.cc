@@ -227,8 +227,11 @@ void PlayedFileSystem::play_device(const std::filesystem::path& path, struct sta
   // system given a name on either side, by a command that ran where no
   // mount was seen, is still one file, as same-file checks must find.
   // A bind mount is of the device it was made from; through a FUSE view,
-  // everything is of the view's device.
-  if (!S_ISDIR(st.st_mode) || is_bind_mount(kind_) || is_view(kind_)) return;
+  // everything is of the view's device. Where the kernel tells no mount id,
+  // the device is all that tells a file of a mount from its directory, as
+  // on the machine: there a file takes its mount's device too.
+  if (is_bind_mount(kind_) || is_view(kind_)) return;
+  if (!S_ISDIR(st.st_mode) && !tells_no_mount_id(kind_)) return;
   const std::size_t at = mount_at(path);
   if (at > 0 && at <= kind_mounts_) st.st_dev = ~st.st_dev;
 }
