@@ -12,6 +12,27 @@
 namespace wick {
 namespace {
 
+// Whether the import went as a row asks: refused with a message holding
+// `refusal` (beginning with it, where `at_start`), or, where that is empty,
+// imported. The import to look into further, where there is one.
+const HieraImport* as_row_asks(const char* name, const Result<HieraImport>& imported, const std::string& refusal,
+                               bool at_start) {
+  if (!refusal.empty()) {
+    if (imported) {
+      ADD_FAILURE() << name << " was imported";
+      return nullptr;
+    }
+    const std::string said = imported.error().to_string();
+    EXPECT_TRUE(at_start ? said.starts_with(refusal) : said.find(refusal) != std::string::npos) << name << ": " << said;
+    return nullptr;
+  }
+  if (!imported) {
+    ADD_FAILURE() << name << ": " << imported.error().to_string();
+    return nullptr;
+  }
+  return &*imported;
+}
+
 std::string many(const std::string& piece, int times) {
   std::string out;
   for (int i = 0; i < times; ++i) out += piece;
@@ -480,19 +501,7 @@ TEST(ImportHiera, LookupOptionsAsTheLookupAppliesThem) {
     if (!c.node.empty()) files["data/nodes/web01.yaml"] = c.node;
     write_input_tree(dir.path(), files);
     auto imported = import_hiera(dir.path(), HieraImportOptions{});
-    if (!c.refusal.empty()) {
-      if (imported) {
-        ADD_FAILURE() << c.name << " was imported";
-        continue;
-      }
-      EXPECT_NE(imported.error().to_string().find(c.refusal), std::string::npos)
-          << c.name << ": " << imported.error().to_string();
-      continue;
-    }
-    if (!imported) {
-      ADD_FAILURE() << c.name << ": " << imported.error().to_string();
-      continue;
-    }
+    if (as_row_asks(c.name, imported, c.refusal, false) == nullptr) continue;
     std::vector<std::string> warned;
     for (const std::string& warning : imported->warnings) {
       if (warning.starts_with("telegraf::inputs is set at")) warned.push_back(warning.substr(0, set_twice.size()));
@@ -994,19 +1003,7 @@ TEST(ImportHiera, ByteOrderMarksOfADataFile) {
     write_input_tree(dir.path(), {{"hiera.yaml", "version: 5\nhierarchy:\n  - {name: Common, path: common.yaml}\n"},
                                   {"data/common.yaml", c.text}});
     auto imported = import_hiera(dir.path(), HieraImportOptions{});
-    if (!c.refusal.empty()) {
-      if (imported) {
-        ADD_FAILURE() << c.name << " was imported";
-        continue;
-      }
-      EXPECT_TRUE(imported.error().to_string().starts_with(c.refusal))
-          << c.name << ": " << imported.error().to_string();
-      continue;
-    }
-    if (!imported) {
-      ADD_FAILURE() << c.name << ": " << imported.error().to_string();
-      continue;
-    }
+    if (as_row_asks(c.name, imported, c.refusal, true) == nullptr) continue;
     EXPECT_TRUE(layer_spec(imported->layers[0])["instances"].contains("inputs.cpu")) << c.name;
   }
 }
@@ -1044,19 +1041,7 @@ TEST(ImportHiera, ByteOrderMarksOfHieraYaml) {
                                   {"data/nodes/web01.yaml", "telegraf::inputs: {cpu: [{}]}\n"},
                                   {"data/common.yaml", "telegraf::inputs: {mem: [{}]}\n"}});
     auto imported = import_hiera(dir.path(), HieraImportOptions{});
-    if (!c.refusal.empty()) {
-      if (imported) {
-        ADD_FAILURE() << c.name << " was imported";
-        continue;
-      }
-      EXPECT_TRUE(imported.error().to_string().starts_with(c.refusal))
-          << c.name << ": " << imported.error().to_string();
-      continue;
-    }
-    if (!imported) {
-      ADD_FAILURE() << c.name << ": " << imported.error().to_string();
-      continue;
-    }
+    if (as_row_asks(c.name, imported, c.refusal, true) == nullptr) continue;
     EXPECT_EQ(imported->layers.size(), 2u) << c.name;
   }
 }
