@@ -591,11 +591,21 @@ def run(name, program, trees, loader_command, compare_with, workers, examples, r
                 processes.append(local.process)
         return local.process
 
+    done = [0]
+
     def one(tree):
         return compare_with(program, loader(), tree)
 
+    def counted(tree):
+        outcome = one(tree)
+        with lock:
+            done[0] += 1
+            if done[0] % 250 == 0:
+                print(f"{name}: {done[0]} of {len(trees)} files", file=sys.stderr, flush=True)
+        return outcome
+
     with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
-        outcomes = list(pool.map(one, trees))
+        outcomes = list(pool.map(counted, trees))
         counts = collections.Counter(o.kind for o in outcomes)
         groups = collections.defaultdict(list)
         for tree, outcome in zip(trees, outcomes):
