@@ -127,11 +127,13 @@ class LineProcess:
                                             stderr=subprocess.DEVNULL, text=True, encoding="utf-8")
         self.process.stdin.write(json.dumps(request) + "\n")
         self.process.stdin.flush()
-        line = self.process.stdout.readline()
-        if not line:
-            self.process = None
-            return None
-        return json.loads(line)
+        while True:
+            line = self.process.stdout.readline()
+            if not line:
+                self.process = None
+                return None
+            if line.startswith('{"id"'):
+                return json.loads(line)
 
     def close(self):
         if self.process is not None:
@@ -279,7 +281,8 @@ def beats_view(layers):
     return layers
 
 
-REASON_NOISE = [(re.compile(r"line \d+(, column \d+)?"), "line N"), (re.compile(r"\d+"), "N"),
+REASON_NOISE = [(re.compile(r"/tmp/\S*/environments/d\d+/"), ""), (re.compile(r"line \d+(, column \d+)?"), "line N"),
+                (re.compile(r"\d+"), "N"),
                 (re.compile(r'"[^"]*"'), '"…"'), (re.compile(r"'[^']*'"), "'…'")]
 
 
@@ -338,7 +341,7 @@ def compare_hiera(program, puppet, tree):
             return Outcome("over", f"Puppet hands {unrepresentable}: {output.strip()}",
                            "over (the value itself): " + reason_of(output))
         return Outcome("silent", f"Puppet hands {unrepresentable}, the import wrote layers",
-                       "silent: Puppet hands a value no YAML writes")
+                       f"silent: Puppet hands a value no YAML writes ({unrepresentable.split(' (')[0]})")
     if values:
         p_code, p_output, p_layers = run_import(program, "hiera", {"puppet/hiera.yaml": gen.HIERA,
                                                                    "puppet/data/common.yaml": plain})
@@ -391,7 +394,8 @@ def compare_beats(program, go_yaml, tree):
     except Unrepresentable as why:
         if code != 0:
             return Outcome("over", output.strip(), "over (the value itself): " + reason_of(output))
-        return Outcome("silent", f"go-yaml gives {why}", "silent: go-yaml gives a value no YAML writes")
+        return Outcome("silent", f"go-yaml gives {why}",
+                       f"silent: go-yaml gives a value no YAML writes ({str(why).split(' (')[0]})")
     p_code, p_output, p_layers = run_import(program, "filebeat", {"filebeat.yml": plain})
     if p_code != 0:
         if code != 0:
@@ -435,7 +439,8 @@ OPTION_KEYS = ["telegraf::inputs", "telegraf::inputs", "'^telegraf::.*'", "'^tel
 OPTION_VALUES = ["{merge: foo}", "{merge: Deep}", "{merge: [unique]}", "{merge: {strategy: bogus}}",
                  "{merge: {knockout_prefx: x}}", "{merge: {strategy: deep, knockout_prefx: x}}",
                  "{merge: first}", "{merge: unique}", "{merge: hash}", "{merge: deep}",
-                 "{merge: {strategy: deep, knockout_prefix: '--'}}", "{merge: {strategy: deep, merge_hash_arrays: true}}",
+                 "{merge: {strategy: deep, knockout_prefix: '--'}}",
+                 "{merge: {strategy: deep, merge_hash_arrays: true}}",
                  "{merge: {strategy: hash}}", "{merge: {strategy: first}}", "{convert_to: Array}",
                  "{convert_to: Hash}", "{convert_to: String}", "{convert_to: Sensitive}", "{convert_to: Integer}",
                  "{convert_to: [Array, true]}", "{convert_to: 'Optional[Hash]'}", "{convert_to: Struct}",

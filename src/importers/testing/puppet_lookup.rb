@@ -22,6 +22,11 @@ require 'tmpdir'
 
 require 'puppet'
 
+# The answers go to the standard output as it was; whatever Puppet prints
+# goes to the standard error, so that no line of its own is read as one.
+ANSWERS = $stdout.dup
+$stdout = $stderr
+
 ROOT = Dir.mktmpdir('wickctl-puppet-lookup-')
 at_exit { FileUtils.rm_rf(ROOT) }
 ENVIRONMENTS = File.join(ROOT, 'environments')
@@ -119,7 +124,7 @@ Puppet.override(current_environment: Puppet.lookup(:environments).get!('producti
     rescue StandardError, Puppet::Error => e
       {'id' => tree['id'], 'failed' => "#{e.class}: #{e.message}".dup.force_encoding(Encoding::UTF_8).scrub}
     end
-    $stdout.puts(JSON.generate(result))
-    $stdout.flush
+    ANSWERS.puts(JSON.generate(result))
+    ANSWERS.flush
   end
 end

@@ -73,16 +73,26 @@ func encoded(value interface{}, path string) (interface{}, error) {
 	}
 }
 
-func read(data []byte) map[string]interface{} {
+type valueAnswer struct {
+	ID    int64       `json:"id"`
+	Value interface{} `json:"value"`
+}
+
+type errorAnswer struct {
+	ID    int64  `json:"id"`
+	Error string `json:"error"`
+}
+
+func read(id int64, data []byte) interface{} {
 	var document interface{}
 	if err := yaml.Unmarshal(data, &document); err != nil {
-		return map[string]interface{}{"error": err.Error()}
+		return errorAnswer{id, err.Error()}
 	}
 	value, err := encoded(document, "$")
 	if err != nil {
-		return map[string]interface{}{"error": err.Error()}
+		return errorAnswer{id, err.Error()}
 	}
-	return map[string]interface{}{"value": value}
+	return valueAnswer{id, value}
 }
 
 func main() {
@@ -102,9 +112,7 @@ func main() {
 				fmt.Fprintln(os.Stderr, "go_yaml_read:", derr)
 				os.Exit(2)
 			}
-			result := read(data)
-			result["id"] = req.ID
-			text, _ := json.Marshal(result)
+			text, _ := json.Marshal(read(req.ID, data))
 			out.Write(text)
 			out.WriteByte('\n')
 			out.Flush()
