@@ -32,10 +32,12 @@ silent.
 Usage:
   agent_loaders_differential.py WICKCTL [--seed N] [--documents N]
                                 [--workers N] [--only hiera|beats]
-                                [--examples N] [--no-reduce]
+                                [--examples N] [--no-reduce] [--files N,N...]
 
 --documents is the number of files per importer (2000), --workers the
-processes run side by side (at most 3). Each silent or under file is
+processes run side by side (at most 3); --files runs only the files of
+those numbers of the draw that --seed and --documents make, to see a
+finding again. Each silent or under file is
 grouped by what differs; for each group the first few examples are cut
 down, line by line, to a smallest file that stays in its group, and shown
 with what each side gives. A loader that is not installed is skipped with
@@ -281,9 +283,11 @@ def beats_view(layers):
     return layers
 
 
-REASON_NOISE = [(re.compile(r"/tmp/\S*/environments/d\d+/"), ""), (re.compile(r"line \d+(, column \d+)?"), "line N"),
-                (re.compile(r"\d+"), "N"),
-                (re.compile(r'"[^"]*"'), '"…"'), (re.compile(r"'[^']*'"), "'…'")]
+REASON_NOISE = [(re.compile(r"/tmp/\S*/environments/d\d+/"), ""), (re.compile(r"/tmp/\S*/puppet/"), ""),
+                (re.compile(r"^error: "), ""), (re.compile(r"cannot hold .*"), "cannot hold a value no layer holds"),
+                (re.compile(r"line \d+(, column \d+)?"), "line N"), (re.compile(r"\d+"), "N"),
+                (re.compile(r'"[^"]*"'), '"…"'), (re.compile(r"'[^']*'"), "'…'"),
+                (re.compile(r"\S*(\[N\]|\.opt\S*|\.tN|\.gN)\S*"), "KEY")]
 
 
 def reason_of(output):
@@ -292,7 +296,7 @@ def reason_of(output):
     line = line.split("\n")[0]
     for pattern, replacement in REASON_NOISE:
         line = pattern.sub(replacement, line)
-    return line[:160]
+    return line[:140]
 
 
 # --------------------------------------------------------------- the compare
@@ -561,8 +565,9 @@ def reduced(tree, compare, outcome):
 
     names = sorted((k for k in tree["files"] if k != "hiera.yaml"), key=lambda k: -len(tree["files"][k]))
     for name in names:
+        codec = codec_of(tree["files"][name])
         try:
-            lines = tree["files"][name].decode("utf-8").splitlines(keepends=True)
+            lines = tree["files"][name].decode(codec).splitlines(keepends=True)
         except UnicodeDecodeError:
             continue
         chunk = max(1, len(lines) // 4)
@@ -570,7 +575,7 @@ def reduced(tree, compare, outcome):
             i = 0
             while i < len(lines) and budget[0] > 0:
                 candidate = lines[:i] + lines[i + chunk:]
-                trial = dict(tree, files=dict(tree["files"], **{name: "".join(candidate).encode("utf-8")}))
+                trial = dict(tree, files=dict(tree["files"], **{name: "".join(candidate).encode(codec)}))
                 if candidate and keeps(trial):
                     lines, tree = candidate, trial
                 else:
@@ -649,11 +654,21 @@ def run(name, program, trees, loader_command, compare_with, workers, examples, r
     return counts
 
 
+def codec_of(data):
+    """How a generated file was saved: UTF-16 after its mark, else UTF-8."""
+    if data.startswith(b"\xff\xfe"):
+        return "utf-16-le"
+    return "utf-16-be" if data.startswith(b"\xfe\xff") else "utf-8"
+
+
 def repr_bytes(data):
+    codec = codec_of(data)
     try:
-        text = data.decode("utf-8")
+        text = data.decode(codec)
     except UnicodeDecodeError:
         return repr(data)
+    if codec != "utf-8":
+        text = f"({codec.upper()})" + text
     text = text.replace("\ufeff", "<BOM>").replace("\r", "<CR>")
     return "".join(c if c == "\n" or c.isprintable() else f"<U+{ord(c):04X}>" for c in text)
 
@@ -671,20 +686,29 @@ def main():
     parser.add_argument("--only", choices=["hiera", "beats"])
     parser.add_argument("--examples", type=int, default=2)
     parser.add_argument("--no-reduce", dest="reduce", action="store_false")
+    parser.add_argument("--files", type=lambda text: {int(n) for n in text.split(",")},
+                        help="only these files of the seed's and --documents' draw (their numbers, as the "
+                             "report gives them)")
     args = parser.parse_args()
     program = os.path.abspath(args.program)
     seed = args.seed if args.seed is not None else random.SystemRandom().randrange(10**6)
     workers = max(1, min(args.workers, 3))
     print(f"seed {seed}, {args.documents} files per importer, {workers} workers, {program}")
+    # Both importers' files are drawn, in one order, whatever runs: the
+    # generators share a generator of rare values, so that a file's number
+    # names the same file with --only and --files.
+    hiera_rnd, beats_rnd = random.Random(seed), random.Random(seed + 1)
+    drawn = {"hiera": [hiera_tree(hiera_rnd, n) for n in range(args.documents)],
+             "beats": [beats_tree(beats_rnd, n) for n in range(args.documents)]}
+    for name in drawn:
+        drawn[name] = [tree for tree in drawn[name] if args.files is None or tree["id"] in args.files]
     ran = 0
     with tempfile.TemporaryDirectory(prefix="wickctl-agent-loaders-") as scratch:
         if args.only in (None, "hiera"):
             if why := puppet_missing():
                 print(f"hiera: skipped: {why}")
             else:
-                rnd = random.Random(seed)
-                trees = [hiera_tree(rnd, n) for n in range(args.documents)]
-                run("hiera against Puppet's lookup", program, trees,
+                run("hiera against Puppet's lookup", program, drawn["hiera"],
                     ["ruby", os.path.join(HERE, "puppet_lookup.rb")], compare_hiera, workers, args.examples,
                     args.reduce)
                 ran += 1
@@ -693,10 +717,8 @@ def main():
                 print(f"beats: skipped: {why}")
             else:
                 reader = build_go_yaml_reader(scratch)
-                rnd = random.Random(seed + 1)
-                trees = [beats_tree(rnd, n) for n in range(args.documents)]
-                run("filebeat against go-yaml v2", program, trees, [reader], compare_beats, workers, args.examples,
-                    args.reduce)
+                run("filebeat against go-yaml v2", program, drawn["beats"], [reader], compare_beats, workers,
+                    args.examples, args.reduce)
                 ran += 1
     return 0 if ran else SKIP
 
