@@ -567,7 +567,8 @@ def reduced(tree, compare, outcome):
     for name in names:
         codec = codec_of(tree["files"][name])
         try:
-            lines = tree["files"][name].decode(codec).splitlines(keepends=True)
+            # Lines end at a line feed alone: a lone break stays inside its scalar.
+            lines = re.findall(r"[^\n]*\n|[^\n]+$", tree["files"][name].decode(codec))
         except UnicodeDecodeError:
             continue
         chunk = max(1, len(lines) // 4)
