@@ -539,7 +539,8 @@ def beats_tree(rnd, n):
     if rnd.random() < 0.35:
         options += neighbour_lines(rnd, n, 4, False)
         anchors = merge_anchors(n)
-    text = anchors + gen.beats_text([(n, defaults, options)])
+    # The anchors after a %YAML directive, which must begin the file.
+    text = gen.beats_text([(n, defaults, options)]).replace("defaults_", anchors + "defaults_", 1)
     data = gen.saved_as(text, n, "beats")
     if rnd.random() < 0.06 and n % 3 != 2 and not gen.saved_twice(n, "beats"):
         # Two files saved with a byte order mark, joined: the second mark
@@ -629,7 +630,8 @@ def run(name, program, trees, loader_command, compare_with, workers, examples, r
         print(f"-- {name}: over, by the import's reason")
         for signature, members in sorted(groups.items(), key=lambda g: -len(g[1])):
             if members[0][1].kind == "over":
-                print(f"  {len(members):5}  {signature[len('over'):].lstrip(': ')}")
+                files = ",".join(str(tree["id"]) for tree, _ in members[:3])
+                print(f"  {len(members):5}  {signature[len('over'):].lstrip(': ')} (files {files})")
         shown_groups = [(signature, members) for signature, members in sorted(groups.items(), key=lambda g: -len(g[1]))
                         if members[0][1].kind != "over"]
 
