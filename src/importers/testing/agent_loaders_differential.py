@@ -309,6 +309,11 @@ def interpolated_keys(output):
     return set(re.findall(r"(telegraf::\w+) holds the interpolation .*? which Hiera fills in", output))
 
 
+def looked_up_keys(output):
+    """Those of them whose interpolation looks up another key."""
+    return set(re.findall(r"(telegraf::\w+) holds the interpolation %\{\s*(?:lookup|hiera|alias)\(", output))
+
+
 def loader_refusal(per_key):
     return next((f"{key}: {found['error']}" for key, found in per_key.items() if "error" in found), None)
 
@@ -331,7 +336,10 @@ def compare_hiera(program, puppet, tree):
     if varying and code == 0:
         return Outcome("silent", f"{varying[0]} differs between hosts and is imported:\n  {host_a[varying[0]]}\n"
                                  f"  {host_b[varying[0]]}", "silent: a value that differs per host imported")
-    constant = sorted(k for k in interpolated_keys(output)
+    # A key another key's value fills in (lookup, hiera, alias) may differ
+    # per host through data these files do not hold: only facts are judged.
+    by_facts = interpolated_keys(output) - looked_up_keys(output)
+    constant = sorted(k for k in by_facts
                       if answer["hosts"][0].get(k) == answer["hosts"][1].get(k) and "value" in answer["hosts"][0][k])
     values = Hash((k, decoded(v["value"])) for k, v in host_a.items() if "value" in v)
     try:
