@@ -78,11 +78,24 @@ import yaml_differential as gen  # noqa: E402  (the generators; exits 77 without
 SKIP = 77
 GO_YAML_SOURCE = "/usr/share/gocode/src/gopkg.in/yaml.v2"
 
-# The telegraf:: keys the Hiera import reads.
-HIERA_KEYS = ["telegraf::" + k for k in
-              ["inputs", "outputs", "processors", "aggregators", "global_tags", "interval", "hostname", "debug",
-               "quiet", "precision", "logtarget", "logfile", "omit_hostname", "flush_jitter", "round_interval",
-               "flush_interval", "metric_batch_size", "collection_jitter", "metric_buffer_limit"]]
+
+
+def hiera_keys():
+    """The telegraf:: keys the Hiera import reads, from its own tables (its
+    sections and the agent's settings), so that a key it learns is looked
+    up here too."""
+    with open(os.path.join(HERE, "..", "hiera", "hiera_import.cc"), encoding="utf-8") as f:
+        source = f.read()
+    keys = []
+    for table in ["kSections", "kAgentSettings"]:
+        found = re.search(table + r" = \{(.*?)\};", source, re.DOTALL)
+        if not found:
+            raise SystemExit(f"hiera_import.cc no longer holds the table {table} this tool reads")
+        keys += ["telegraf::" + key for key in re.findall(r'"([a-z_]+)"', found.group(1))]
+    return keys
+
+
+HIERA_KEYS = hiera_keys()
 
 
 # ---------------------------------------------------------------- the loaders
