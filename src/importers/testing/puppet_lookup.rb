@@ -74,7 +74,11 @@ def facts_of(name, own)
 end
 
 def looked_up(environment, keys, host, own)
-  node = Puppet::Node.new(host, facts: Puppet::Node::Facts.new(host, facts_of(host, own)), environment: environment)
+  facts = Puppet::Node::Facts.new(host, facts_of(host, own))
+  node = Puppet::Node.new(host, facts: facts, environment: environment)
+  # The facts as top-scope variables too (%{::datacenter}, scope('os')), as
+  # a node found through Puppet's indirection has them.
+  node.fact_merge(facts)
   node.trusted_data = {'certname' => host, 'authenticated' => 'remote', 'extensions' => {}}
   found = {}
   Puppet.override(trusted_information: Puppet::Context::TrustedInformation.new('remote', host, {})) do
