@@ -35,6 +35,17 @@ constexpr std::array<std::string_view, 4> kPluginKeys = {"telegraf::aggregators"
 // Deep enough for any real data tree, shallow enough for a link-free loop.
 constexpr int kMaxDataDepth = 64;
 
+// The telegraf:: keys the module looks up, each on every host.
+const std::set<std::string>& module_keys() {
+  static const std::set<std::string> keys = [] {
+    std::set<std::string> made;
+    for (std::string_view name : kSections) made.insert(std::string(kPrefix) + std::string(name));
+    for (std::string_view name : kAgentSettings) made.insert(std::string(kPrefix) + std::string(name));
+    return made;
+  }();
+  return keys;
+}
+
 bool is_five(const Json& version) {
   return (version.is_number_integer() || version.is_number_unsigned()) && version == 5;
 }
@@ -379,7 +390,7 @@ Result<HieraImport> import_hiera(const std::filesystem::path& dir, const HieraIm
       }
     }
   }
-  WICK_TRY(check_lookup_options(state.lookup, state.key_values, state.written_keys));
+  WICK_TRY(check_lookup_options(state.lookup, state.key_values, state.written_keys, module_keys()));
   WICK_TRY(build_planned_layers(state));
   for (std::string_view key : kPluginKeys) {
     auto levels = state.plugin_levels.find(std::string(key));

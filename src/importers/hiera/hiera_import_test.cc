@@ -424,6 +424,14 @@ TEST(ImportHiera, LookupOptionsAsTheLookupAppliesThem) {
        gives + "telegraf::inputs the options \"merge\"" + fails + "Unknown merge strategy: 'merge')"},
       {"options as a list", "telegraf::inputs: [merge]", "", "", gives + "telegraf::inputs the options [\"merge\"]"},
       {"options as true", "telegraf::inputs: true", "", "", gives + "telegraf::inputs the options true"},
+      // The module looks up every key of its own, set or not: options its
+      // lookup fails on fail the catalog, whatever the layers hold.
+      {"an unknown strategy for a key no file sets", "telegraf::global_tags: {merge: foo}", "", "",
+       gives + "telegraf::global_tags merge \"foo\"" + fails + "Unknown merge strategy: 'foo')"},
+      {"a misspelt option by a pattern matching only keys no file sets",
+       "'^telegraf::g': {merge: {strategy: deep, knockout_prefx: x}}", "", "",
+       gives + "telegraf::global_tags (by the pattern \"^telegraf::g\")"},
+      {"a unique merge of a key no file sets", "telegraf::global_tags: {merge: unique}", "", "", ""},
       {"a pattern that is no regular expression", "'^telegraf::(': {merge: deep}", "", "",
        "data/common.yaml: lookup_options key \"^telegraf::(\" is no regular expression Ruby reads (end pattern with "
        "unmatched parenthesis), and Puppet's lookup fails for every key"},

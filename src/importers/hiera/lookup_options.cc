@@ -144,7 +144,9 @@ class KeyJudge {
                  "); correct the option to import the key");
   }
 
-  Error changes(const std::string& option, const std::string& hands) const {
+  // A key no data file sets is handed nothing for an option to change.
+  Status changes(const std::string& option, const std::string& hands) const {
+    if (values_.empty()) return {};
     return Error(named() + " " + option + ", with which Puppet's lookup hands the module " + hands +
                  ", not the value a layer holds; remove the option to import the key");
   }
@@ -292,7 +294,7 @@ Status read_lookup_options(const Json& document, const std::string& source, std:
 }
 
 Status check_lookup_options(HieraLookupOptions& options, const std::map<std::string, std::vector<Json>>& values,
-                            const std::set<std::string>& written) {
+                            const std::set<std::string>& written, const std::set<std::string>& looked_up) {
   // A host reads the files of every host and at most one of the others per
   // level: each file read by some hosts is judged with those of every host.
   std::vector<const File*> every;
@@ -347,6 +349,17 @@ Status check_lookup_options(HieraLookupOptions& options, const std::map<std::str
       Status judged = KeyJudge(**entry, key, key_values).judge(merges);
       if (merges) options.merge_keys.insert(key);
       if (held) WICK_TRY(judged);
+    }
+    // The module looks up each of its keys whether a data file sets it or
+    // not, and options its lookup fails on fail the catalog on every host,
+    // layers and all.
+    for (const std::string& key : looked_up) {
+      if (values.contains(key)) continue;
+      Result<const Entry*> entry = options_of(merged, patterns, key);
+      WICK_TRY(entry);
+      if (*entry == nullptr) continue;
+      bool merges = false;
+      WICK_TRY(KeyJudge(**entry, key, {}).judge(merges));
     }
   }
   return {};

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/error.h"
-#include "core/json_fwd.h"
+#include "core/json.h"
 
 namespace wick {
 
@@ -44,9 +44,10 @@ Status read_lookup_options(const Json& document, const std::string& source, std:
 // The options of each key of `values` (each with the values the data files
 // give it) for every host: for the keys a layer holds (`written`), the
 // refusal where they fail its lookup or change the value it hands the
-// module, naming the file, lookup_options, the key and the option. Fills
-// `merge_keys`.
+// module, naming the file, lookup_options, the key and the option; for the
+// keys the module looks up (`looked_up`) that no data file sets, the
+// refusal where their options fail its lookup. Fills `merge_keys`.
 Status check_lookup_options(HieraLookupOptions& options, const std::map<std::string, std::vector<Json>>& values,
-                            const std::set<std::string>& written);
+                            const std::set<std::string>& written, const std::set<std::string>& looked_up);
 
 }  // namespace wick
