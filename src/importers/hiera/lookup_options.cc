@@ -281,7 +281,11 @@ Status read_lookup_options(const Json& document, const std::string& source, std:
                    ", which Hiera fills in for each host, so the options a host's lookup applies to the telegraf:: "
                    "keys are not known; write the key's options without it");
     }
-    const auto& [name, options_value] = *entry.items().begin();
+    // The entry's one member, read through an iterator that lives on: the
+    // proxy items() hands out dies with the statement that made it.
+    const auto first = entry.begin();
+    const std::string& name = first.key();
+    const Json& options_value = first.value();
     if (auto [it, added] = written.emplace(name, key); !added) {
       return Error(source + ": lookup_options: duplicate key " + wick::quoted(name) + ": the keys " +
                    wick::quoted(it->second) + " and " + wick::quoted(key) +
