@@ -119,7 +119,7 @@ class KeyJudge {
       }
       if (text.find("convert_to") != std::string::npos) {
         return fails("the options " + option_value(options),
-                     "could not parse 'convert_to': it is not a valid type specification");
+                     "could not parse 'convert_to': it names no type Puppet knows");
       }
       return {};
     }
