@@ -6,41 +6,17 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
 #include <utility>
 
 #include "workcopy/file_access.h"
+#include "workcopy/mount_identity.h"
 #include "workcopy/working_copy.h"
 
 namespace wick {
 namespace {
-
-// What tells two mounts apart: the device, and the kernel's number of the
-// mount where it tells one.
-struct MountIdentity {
-  dev_t device = 0;
-  std::optional<std::uint64_t> id;
-};
-
-// A path and the identity of the mount it lies on, asked once.
-struct SeenPath {
-  std::filesystem::path path;
-  MountIdentity identity;
-  bool is_directory = false;
-};
-
-// `path` as seen now; none where nothing lies there.
-std::optional<SeenPath> seen(FileSystem& fs, const std::filesystem::path& path) {
-  struct stat st;
-  if (fs.lstat(path, st) != 0) return std::nullopt;
-  SeenPath at{path, {st.st_dev, std::nullopt}, S_ISDIR(st.st_mode)};
-  std::uint64_t id = 0;
-  if (fs.mount_id(path, id) == 0) at.identity.id = id;
-  return at;
-}
 
 // The name a probe's link asks for, which nothing holds: the kernel
 // refuses a name that is taken before it looks at the mounts.
@@ -157,7 +133,7 @@ class MountProbe {
 class MountStages {
  public:
   MountStages(FileSystem& fs, const std::filesystem::path& root, std::string_view stage)
-      : fs_(fs), root_(root), marker_(seen(fs, root / kMarkerDir)), probe_(fs, root, stage) {}
+      : fs_(fs), root_(root), marker_(seen_on_mount(fs, root / kMarkerDir)), probe_(fs, root, stage) {}
 
   // The directory of the stage of the targets in `dir`, a directory below
   // the root: the uppermost directory on its way that lies on its mount,
@@ -168,7 +144,7 @@ class MountStages {
     if (!marker_ || dir.path == root_ || with_marker(dir)) return std::nullopt;
     SeenPath top = dir;
     while (top.path.parent_path() != root_) {
-      std::optional<SeenPath> above = seen(fs_, top.path.parent_path());
+      std::optional<SeenPath> above = seen_on_mount(fs_, top.path.parent_path());
       if (!above || !one_mount(*above, top) || with_marker(*above)) break;
       top = std::move(*above);
     }
@@ -221,7 +197,7 @@ bool in_place(MountStages& stages, const SeenPath& dir) { return stages.stage_di
 bool is_mount_in_place(FileSystem& fs, const std::filesystem::path& root, std::string_view stage,
                        const std::string& mount) {
   MountStages stages(fs, root, stage);
-  const std::optional<SeenPath> dir = seen(fs, root / mount);
+  const std::optional<SeenPath> dir = seen_on_mount(fs, root / mount);
   return dir && in_place(stages, *dir);
 }
 
@@ -236,7 +212,7 @@ std::vector<std::string> mounts_of_targets(FileSystem& fs, const std::filesystem
     if (dir.empty() || dir == root) continue;
     auto [at, added] = stage_dirs.try_emplace(dir);
     if (added) {
-      const std::optional<SeenPath> own = seen(fs, dir);
+      const std::optional<SeenPath> own = seen_on_mount(fs, dir);
       if (own) at->second = stages.stage_dir(*own);
     }
     if (at->second) mounts.insert(at->second->lexically_relative(root).generic_string());
@@ -262,14 +238,14 @@ Status check_listed_mounts(FileSystem& fs, const std::filesystem::path& root, co
   for (const std::string& mount : journal.mounts) {
     const std::filesystem::path dir = root / mount;
     const std::filesystem::path stage = root / mount_stage_relative(mount, journal.stage);
-    const std::optional<SeenPath> at_mount = seen(fs, dir);
+    const std::optional<SeenPath> at_mount = seen_on_mount(fs, dir);
     std::optional<SeenPath> at_stage;
     std::string wrong;
     if (!at_mount) {
       wrong = " is not there";
     } else if (!in_place(stages, *at_mount)) {
       wrong = " is not a mount";
-    } else if (!(at_stage = seen(fs, stage)) || !stages.one_mount(*at_stage, *at_mount)) {
+    } else if (!(at_stage = seen_on_mount(fs, stage)) || !stages.one_mount(*at_stage, *at_mount)) {
       wrong = " is not the mount the update's staging directory " + stage.filename().string() + " lies on";
     }
     if (wrong.empty()) continue;
