@@ -86,6 +86,13 @@ std::optional<std::uint64_t> started_if_running(std::string_view stat) {
   return started;
 }
 
+// The start time of the running process `pid` as /proc shows it, which
+// the caller has found to be of its own PID namespace.
+std::optional<std::uint64_t> started_in_proc(std::int64_t pid) {
+  if (pid <= 0) return std::nullopt;
+  return started_if_running(read_proc_line("/proc/" + std::to_string(pid) + "/stat"));
+}
+
 }  // namespace
 
 ProcessIdentity this_process() {
@@ -102,9 +109,8 @@ ProcessIdentity this_process() {
 }
 
 std::optional<ProcessIdentity> running_process(std::int64_t pid) {
-  if (pid <= 0 || !proc_is_of_own_namespace()) return std::nullopt;
-  const std::optional<std::uint64_t> started =
-      started_if_running(read_proc_line("/proc/" + std::to_string(pid) + "/stat"));
+  if (!proc_is_of_own_namespace()) return std::nullopt;
+  const std::optional<std::uint64_t> started = started_in_proc(pid);
   if (!started) return std::nullopt;
   return ProcessIdentity{pid, this_boot(), *started, this_namespace(), this_host()};
 }
@@ -113,8 +119,8 @@ ProcessSeen look_at_process(const ProcessIdentity& identity) {
   if (identity.boot != this_boot()) return ProcessSeen::OutOfSight;
   if (identity.ns != 0 && identity.ns != this_namespace()) return ProcessSeen::OutOfSight;
   if (!proc_is_of_own_namespace()) return ProcessSeen::OutOfSight;
-  const std::optional<ProcessIdentity> now = running_process(identity.pid);
-  return now && now->started == identity.started ? ProcessSeen::Running : ProcessSeen::Gone;
+  const std::optional<std::uint64_t> started = started_in_proc(identity.pid);
+  return started && *started == identity.started ? ProcessSeen::Running : ProcessSeen::Gone;
 }
 
 }  // namespace wick
