@@ -28,8 +28,6 @@ std::optional<std::string> whole_value(std::string_view value) {
   return std::string(value);
 }
 
-std::optional<std::string> token_in_config_url(std::string_view url) { return logstash_token_from_url(url); }
-
 Status check_env_credential(EnrollKind kind, std::string_view text, const CredentialVariable& variable) {
   const std::string what = "the enrollment response's " + std::string(variable.member);
   const std::optional<std::string> read_back = reuse_token(kind, text);
@@ -137,7 +135,7 @@ Status check_credential_text(EnrollKind kind, std::string_view text, bool reuse)
         return Error(std::string(kTokenBeforeQuery) +
                      ", while --reuse reads the token only from a URL that ends in /pipeline.conf");
       }
-      WICK_TRY(check_env_credential(kind, text, {"environment", "GLIMMERWICK_CONFIG_URL", token_in_config_url}));
+      WICK_TRY(check_env_credential(kind, text, {"environment", "GLIMMERWICK_CONFIG_URL", logstash_token_from_url}));
       return check_config_url(text);
     case EnrollKind::Vector:
       return check_vector_bootstrap(text);
