@@ -25,6 +25,7 @@
 #include "core/json_text.h"
 #include "core/shown_text.h"
 #include "core/testing/temp_dir.h"
+#include "core/text.h"
 
 namespace wick {
 namespace {
@@ -520,10 +521,7 @@ bool asks_for_json(const std::vector<std::string>& args) {
 // Every line of standard error within kLongestMessageLine; standard output
 // in JSON mode holds each lengthened string it shows whole.
 void expect_bounded_lines(const std::string& where, const CommandConversation& c, const InProcessRun& run) {
-  std::string_view rest = run.err;
-  while (!rest.empty()) {
-    const std::string_view line = rest.substr(0, rest.find('\n'));
-    rest.remove_prefix(std::min(rest.size(), line.size() + 1));
+  for (const std::string_view line : split_text(run.err, '\n')) {
     EXPECT_LE(line.size(), kLongestMessageLine)
         << where << ": a line of standard error of " << line.size() << " bytes: " << line.substr(0, 600);
   }

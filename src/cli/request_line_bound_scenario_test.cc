@@ -27,6 +27,7 @@
 #include "core/json.h"
 #include "core/json_text.h"
 #include "core/shown_text.h"
+#include "core/text.h"
 #include "output/testing/memory_streams.h"
 
 namespace wick {
@@ -133,10 +134,7 @@ HostileOutcome run_hostile(const CommandConversation& c, const std::vector<std::
 std::size_t expect_bounded(const std::string& what, const InProcessRun& run, const std::string& marker) {
   std::size_t lines = 0;
   for (const auto& [stream, text] : {std::pair{"standard output", &run.out}, {"standard error", &run.err}}) {
-    std::string_view rest = *text;
-    while (!rest.empty()) {
-      const std::string_view line = rest.substr(0, rest.find('\n'));
-      rest.remove_prefix(std::min(rest.size(), line.size() + 1));
+    for (const std::string_view line : split_text(*text, '\n')) {
       if (line.find(marker) == std::string_view::npos) continue;
       ++lines;
       EXPECT_LE(line.size(), kLongestLine)
@@ -145,6 +143,22 @@ std::size_t expect_bounded(const std::string& what, const InProcessRun& run, con
     }
   }
   return lines;
+}
+
+// The conversation's arguments with one of them replaced by `argument`,
+// for each that is neither an option nor a word of the command's path: its
+// index and the arguments it gives.
+std::vector<std::pair<std::size_t, std::vector<std::string>>> each_argument_replaced(const CommandConversation& c,
+                                                                                     const std::string& argument) {
+  std::vector<std::pair<std::size_t, std::vector<std::string>>> replaced;
+  for (std::size_t i = 0; i < c.args.size(); ++i) {
+    if (c.args[i].starts_with("-")) continue;
+    std::vector<std::string> args = c.args;
+    args[i] = argument;
+    if (command_path_of(args) != command_path_of(c.args)) continue;  // a word of the command's path
+    replaced.emplace_back(i, std::move(args));
+  }
+  return replaced;
 }
 
 // Every listing, its first page answered with a long cursor: the page it
@@ -197,11 +211,7 @@ TEST(RequestLineBound, EveryArgumentInAPath) {
   for (const auto& k : cases) {
     const std::string argument(k.percents, '%');
     for (const CommandConversation& c : command_conversations()) {
-      for (std::size_t i = 0; i < c.args.size(); ++i) {
-        if (c.args[i].starts_with("-")) continue;
-        std::vector<std::string> args = c.args;
-        args[i] = argument;
-        if (command_path_of(args) != command_path_of(c.args)) continue;  // a word of the command's path
+      for (const auto& [i, args] : each_argument_replaced(c, argument)) {
         const HostileOutcome outcome = run_hostile(c, args, k.hostility, "", marker);
         if (!outcome.carried) continue;
         commands.insert(command_path_of(c.args));
@@ -230,16 +240,9 @@ TEST(RequestLineBound, EveryArgumentEchoed) {
   constexpr std::size_t kLongestEchoLine = kShownPathBytes + 1024;
   const std::string argument(100'000, 'q');
   for (const CommandConversation& c : command_conversations()) {
-    for (std::size_t i = 0; i < c.args.size(); ++i) {
-      if (c.args[i].starts_with("-")) continue;
-      std::vector<std::string> args = c.args;
-      args[i] = argument;
-      if (command_path_of(args) != command_path_of(c.args)) continue;  // a word of the command's path
+    for (const auto& [i, args] : each_argument_replaced(c, argument)) {
       const InProcessRun run = run_conversation(c, args, replies_of(c));
-      std::string_view rest = run.err;
-      while (!rest.empty()) {
-        const std::string_view line = rest.substr(0, rest.find('\n'));
-        rest.remove_prefix(std::min(rest.size(), line.size() + 1));
+      for (const std::string_view line : split_text(run.err, '\n')) {
         EXPECT_LE(line.size(), kLongestEchoLine) << c.name << ", argument " << i + 1 << ": a line of standard error of "
                                                  << line.size() << " bytes: " << line.substr(0, 300);
       }

@@ -333,9 +333,9 @@ Result<HttpClient::Destination> HttpClient::destination(const ApiRequest& reques
   return Destination{*impl_->server, impl_->token};
 }
 
-Result<std::size_t> HttpClient::head_fits(const ApiRequest& request, const Destination& to) const {
+Result<std::size_t> HttpClient::head_fits(const ApiRequest& request, const Destination& to,
+                                          const ChosenProxy* chosen) const {
   const std::string url = to.base_url + request.path;
-  const ChosenProxy* chosen = impl_->proxies.proxy_for(url);
   const std::string_view proxy = chosen ? std::string_view(chosen->url) : std::string_view();
   WICK_ASSIGN(const std::size_t size, check_request_head(request, to.base_url, to.token, proxy_head_bytes(url, proxy)));
   const std::size_t connect_size = connect_head_size(url, proxy);
@@ -348,7 +348,7 @@ Result<std::size_t> HttpClient::head_fits(const ApiRequest& request, const Desti
 Status HttpClient::check_head(const ApiRequest& request) const {
   const Result<Destination> to = destination(request);
   if (!to) return {};
-  WICK_TRY(head_fits(request, *to));
+  WICK_TRY(head_fits(request, *to, impl_->proxies.proxy_for(to->base_url + request.path)));
   return {};
 }
 
@@ -376,7 +376,7 @@ Result<ApiResponse> HttpClient::send(ApiRequest request) const {
   const std::string url = base_url + request.path;
   const ChosenProxy* proxy = impl_->proxies.proxy_for(url);
   if (proxy && !proxy->fault.empty()) return with_request_line(Error(unusable_proxy_message(*proxy)));
-  WICK_ASSIGN(const std::size_t head_bytes, head_fits(request, to));
+  WICK_ASSIGN(const std::size_t head_bytes, head_fits(request, to, proxy));
 
   Outgoing out{base_url,
                url,

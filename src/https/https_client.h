@@ -19,6 +19,8 @@
 
 namespace wick {
 
+struct ChosenProxy;
+
 class HttpClient final : public HttpTransport {
  public:
   struct Impl;
@@ -44,8 +46,9 @@ class HttpClient final : public HttpTransport {
     std::optional<std::string> token;
   };
   Result<Destination> destination(const ApiRequest& request) const;
-  // The size of the head the request is sent with, or its refusal.
-  Result<std::size_t> head_fits(const ApiRequest& request, const Destination& to) const;
+  // The size of the head the request is sent with through `chosen`, its
+  // proxy (null for none), or its refusal.
+  Result<std::size_t> head_fits(const ApiRequest& request, const Destination& to, const ChosenProxy* chosen) const;
 
   std::unique_ptr<Impl> impl_;
 };

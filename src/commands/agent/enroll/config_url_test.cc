@@ -121,8 +121,7 @@ TEST(LogstashTokenFromUrl, TakesTheSegmentBeforePipelineConf) {
       {"a fragment after the ending", "https://h/wka_abc/pipeline.conf#f", std::nullopt},
   };
   for (const TokenCase& c : cases) {
-    auto found = logstash_token_from_url(c.url);
-    EXPECT_EQ(found ? std::optional<std::string>(std::string(*found)) : std::nullopt, c.token) << c.name;
+    EXPECT_EQ(logstash_token_from_url(c.url), c.token) << c.name;
   }
 }
 
@@ -292,8 +291,7 @@ TEST(ReadConfigUrl, AcceptsWhatCurlFetchesFrom) {
     const std::optional<std::string> requested =
         url.find_first_of("?#") == std::string::npos ? token_in_target(fetched[i].first) : std::nullopt;
     tokens += token ? 1 : 0;
-    EXPECT_EQ(token ? std::optional<std::string>(std::string(*token)) : std::nullopt, requested)
-        << url << ": curl requested " << fetched[i].first;
+    EXPECT_EQ(token, requested) << url << ": curl requested " << fetched[i].first;
   }
   std::cout << "config URLs: " << urls.size() << " generated, " << accepted << " accepted, " << wrongly_accepted
             << " accepted that curl cannot fetch, " << wrongly_refused << " refused that curl and python3 read, "

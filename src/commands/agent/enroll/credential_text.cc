@@ -28,8 +28,6 @@ std::optional<std::string> whole_value(std::string_view value) {
   return std::string(value);
 }
 
-std::optional<std::string> token_in_config_url(std::string_view url) { return logstash_token_from_url(url); }
-
 Status check_env_credential(EnrollKind kind, std::string_view text, const CredentialVariable& variable) {
   const std::string what = "the enrollment response's " + std::string(variable.member);
   const std::optional<std::string> read_back = reuse_token(kind, text);
@@ -124,33 +122,34 @@ Status check_vector_bootstrap(std::string_view text) {
 
 }  // namespace
 
-Status check_credential_text(EnrollKind kind, std::string_view text, bool reuse) {
+Result<std::optional<std::string>> check_credential_text(EnrollKind kind, std::string_view text, bool reuse) {
   switch (kind) {
     case EnrollKind::Telegraf:
-      return check_env_credential(kind, text, {"env", "TELEGRAF_CONTROLLER_TOKEN", whole_value});
+      WICK_TRY(check_env_credential(kind, text, {"env", "TELEGRAF_CONTROLLER_TOKEN", whole_value}));
+      break;
     case EnrollKind::Logstash:
       WICK_TRY(check_config_url_form(text));
       // The agent fetches from such a URL; a run with --reuse, which finds
       // no token there, would enroll the host anew at every later run.
       if (token_before_query(text)) {
-        if (!reuse) return {};
-        return Error(std::string(kTokenBeforeQuery) +
-                     ", while --reuse reads the token only from a URL that ends in /pipeline.conf");
+        if (reuse) {
+          return Error(std::string(kTokenBeforeQuery) +
+                       ", while --reuse reads the token only from a URL that ends in /pipeline.conf");
+        }
+        return std::optional<std::string>(
+            std::string(kTokenBeforeQuery) +
+            ", where --reuse does not read the token: a later run with --reuse enrolls the host anew");
       }
-      WICK_TRY(check_env_credential(kind, text, {"environment", "GLIMMERWICK_CONFIG_URL", token_in_config_url}));
-      return check_config_url(text);
+      WICK_TRY(check_env_credential(kind, text, {"environment", "GLIMMERWICK_CONFIG_URL", logstash_token_from_url}));
+      WICK_TRY(check_config_url(text));
+      break;
     case EnrollKind::Vector:
-      return check_vector_bootstrap(text);
+      WICK_TRY(check_vector_bootstrap(text));
+      break;
     case EnrollKind::GlimmerwickAgent:
-      return {};
+      break;
   }
-  return {};
-}
-
-std::optional<std::string> credential_text_note(EnrollKind kind, std::string_view text) {
-  if (kind != EnrollKind::Logstash || !token_before_query(text)) return std::nullopt;
-  return std::string(kTokenBeforeQuery) +
-         ", where --reuse does not read the token: a later run with --reuse enrolls the host anew";
+  return std::optional<std::string>();
 }
 
 Status check_reuse_config_url(std::string_view path, std::string_view file_text) {

@@ -29,14 +29,12 @@ namespace wick {
 // its token before "/pipeline.conf" and a query or fragment after it, from
 // which the agent fetches but `--reuse` reads no token, is accepted unless
 // the enrollment runs with `--reuse` (`reuse`), which would enroll the host
-// anew at every later run; credential_text_note says so.
-Status check_credential_text(EnrollKind kind, std::string_view text, bool reuse);
-
-// What the operator should know of a text check_credential_text accepted:
-// "the enrollment response's environment sets GLIMMERWICK_CONFIG_URL with
-// a '?' or '#' after its /pipeline.conf, where --reuse does not read the
-// token: a later run with --reuse enrolls the host anew"; nothing else.
-std::optional<std::string> credential_text_note(EnrollKind kind, std::string_view text);
+// anew at every later run. Gives what the operator should know of a text
+// it accepts: for that URL, "the enrollment response's environment sets
+// GLIMMERWICK_CONFIG_URL with a '?' or '#' after its /pipeline.conf, where
+// --reuse does not read the token: a later run with --reuse enrolls the
+// host anew"; nothing else.
+Result<std::optional<std::string>> check_credential_text(EnrollKind kind, std::string_view text, bool reuse);
 
 // Whether the config URL of the Logstash `--out` file that `--reuse`
 // reads back is one the agent can fetch from (read_config_url). The file is

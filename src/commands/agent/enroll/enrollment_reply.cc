@@ -106,8 +106,7 @@ Result<EnrollmentTexts> read_enrollment_reply(EnrollKind kind, const Json& reply
       break;
     }
   }
-  WICK_TRY(check_credential_text(kind, texts.written, reuse));
-  texts.note = credential_text_note(kind, texts.written);
+  WICK_ASSIGN(texts.note, check_credential_text(kind, texts.written, reuse));
   WICK_TRY(check_reuse_probe(kind, credential_member(kind, reply), texts.written, agent_url));
   return texts;
 }

@@ -18,7 +18,7 @@ struct EnrollmentTexts {
   std::string written;
   // Logstash only: the block for logstash.yml.
   std::string settings_block;
-  // What the operator should know of the texts (credential_text_note).
+  // What the operator should know of the texts (check_credential_text).
   std::optional<std::string> note;
 };
 

@@ -43,9 +43,9 @@ std::optional<std::string> reuse_token(EnrollKind kind, std::string_view file_te
       return non_empty(rest);
     }
     case EnrollKind::Logstash: {
+      // A token it finds is never empty: it is the agent token prefix and more.
       auto url = config_url_from_env(file_text);
-      const std::optional<std::string> token = url ? logstash_token_from_url(*url) : std::nullopt;
-      return non_empty(token ? std::optional<std::string_view>(*token) : std::nullopt);
+      return url ? logstash_token_from_url(*url) : std::nullopt;
     }
     case EnrollKind::GlimmerwickAgent:
       return std::nullopt;
