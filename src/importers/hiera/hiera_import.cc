@@ -161,7 +161,7 @@ Result<bool> plan_data_file(ImportState& state, const HieraLevel& level, const s
                             const std::vector<Capture>& captures, const std::string& source, const Json& document,
                             const std::vector<YamlNote>& notes) {
   if (!document.is_object()) return false;
-  WICK_TRY(read_lookup_options(document, source, level.index, captures.empty(), state.lookup));
+  WICK_TRY(read_lookup_options(document, source, captures.empty(), state.lookup));
 
   for (const YamlNote& note : notes) {
     if (note.refuses && note.key.starts_with(kPrefix)) return Error(source + ": " + note.text);

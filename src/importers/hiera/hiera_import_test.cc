@@ -351,12 +351,7 @@ TEST(ImportHiera, Failures) {
     write_input_tree(dir.path(), c.files);
     auto imported = import_hiera(dir.path(), HieraImportOptions{});
     // Every row is checked, whichever fail before it.
-    if (imported) {
-      ADD_FAILURE() << c.name << " was imported";
-      continue;
-    }
-    EXPECT_NE(imported.error().to_string().find(c.want), std::string::npos)
-        << c.name << ": " << imported.error().to_string();
+    as_row_asks(c.name, imported, c.want, false);
   }
 }
 
@@ -945,10 +940,7 @@ TEST(ImportHiera, PsychReadsTheFirstDocumentAlone) {
     if (!c.other_file.empty()) files["data/other.yaml"] = c.other_file;
     write_input_tree(dir.path(), files);
     auto imported = import_hiera(dir.path(), HieraImportOptions{});
-    if (!imported) {
-      ADD_FAILURE() << c.name << ": " << imported.error().to_string();
-      continue;
-    }
+    if (as_row_asks(c.name, imported, "", false) == nullptr) continue;
     const Json spec = layer_spec(imported->layers[0]);
     EXPECT_TRUE(spec["instances"].contains("inputs.cpu")) << c.name;
     EXPECT_FALSE(spec.contains("tags")) << c.name << ": " << spec.dump();

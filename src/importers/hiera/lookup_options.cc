@@ -248,14 +248,28 @@ Result<const Entry*> options_of(const std::vector<Entry>& merged, const std::vec
   return found;
 }
 
+// Judges the options of `key`, given `values`, in a host's merged
+// lookup_options: the refusal where `binding`, and `key` added to
+// `merge_keys` where a hash or deep merge applies.
+Status judge_key(const std::vector<Entry>& merged, const std::vector<RubyKeyPattern>& patterns, const std::string& key,
+                 const std::vector<Json>& values, bool binding, std::set<std::string>& merge_keys) {
+  Result<const Entry*> entry = options_of(merged, patterns, key);
+  if (!entry) return binding ? Status(std::move(entry).error()) : Status();
+  if (*entry == nullptr) return {};
+  bool merges = false;
+  Status judged = KeyJudge(**entry, key, values).judge(merges);
+  if (merges) merge_keys.insert(key);
+  return binding ? judged : Status();
+}
+
 }  // namespace
 
-Status read_lookup_options(const Json& document, const std::string& source, std::size_t level, bool every_host,
+Status read_lookup_options(const Json& document, const std::string& source, bool every_host,
                            HieraLookupOptions& options) {
   if (!document.is_object() || !document.contains("lookup_options")) return {};
   const Json& lookup = document["lookup_options"];
   if (lookup.is_null()) {
-    options.files.push_back({source, level, every_host, Json()});
+    options.files.push_back({source, every_host, Json()});
     return {};
   }
   if (!lookup.is_object()) {
@@ -293,7 +307,7 @@ Status read_lookup_options(const Json& document, const std::string& source, std:
     }
     resolved[name] = options_value;
   }
-  options.files.push_back({source, level, every_host, std::move(resolved)});
+  options.files.push_back({source, every_host, std::move(resolved)});
   return {};
 }
 
@@ -341,29 +355,16 @@ Status check_lookup_options(HieraLookupOptions& options, const std::map<std::str
                        "; write it without that to import");
       }
     }
+    // What a key no layer holds is handed is no concern of the import's,
+    // but whether its levels merge.
     for (const auto& [key, key_values] : values) {
-      // What a key no layer holds is handed is no concern of the import's,
-      // but whether its levels merge.
-      const bool held = written.contains(key);
-      Result<const Entry*> entry = options_of(merged, patterns, key);
-      if (!entry && !held) continue;
-      WICK_TRY(entry);
-      if (*entry == nullptr) continue;
-      bool merges = false;
-      Status judged = KeyJudge(**entry, key, key_values).judge(merges);
-      if (merges) options.merge_keys.insert(key);
-      if (held) WICK_TRY(judged);
+      WICK_TRY(judge_key(merged, patterns, key, key_values, written.contains(key), options.merge_keys));
     }
     // The module looks up each of its keys whether a data file sets it or
     // not, and options its lookup fails on fail the catalog on every host,
     // layers and all.
     for (const std::string& key : looked_up) {
-      if (values.contains(key)) continue;
-      Result<const Entry*> entry = options_of(merged, patterns, key);
-      WICK_TRY(entry);
-      if (*entry == nullptr) continue;
-      bool merges = false;
-      WICK_TRY(KeyJudge(**entry, key, {}).judge(merges));
+      if (!values.contains(key)) WICK_TRY(judge_key(merged, patterns, key, {}, true, options.merge_keys));
     }
   }
   return {};

@@ -8,7 +8,6 @@
 // holds, refuse the import; those that leave the value as it is do not.
 #pragma once
 
-#include <cstddef>
 #include <map>
 #include <set>
 #include <string>
@@ -24,7 +23,6 @@ struct HieraLookupOptions {
   // lookup reads them.
   struct File {
     std::string source;
-    std::size_t level = 0;
     // Read by every host: the level's path names no variable.
     bool every_host = true;
     Json options;  // a hash, or null where it is written null
@@ -38,7 +36,7 @@ struct HieraLookupOptions {
 // Adds what `document` (a data file's, a mapping) says in lookup_options.
 // lookup_options that is not a hash (null aside), or whose interpolation
 // a lookup refuses, is refused: Puppet's lookup then fails for every key.
-Status read_lookup_options(const Json& document, const std::string& source, std::size_t level, bool every_host,
+Status read_lookup_options(const Json& document, const std::string& source, bool every_host,
                            HieraLookupOptions& options);
 
 // The options of each key of `values` (each with the values the data files
