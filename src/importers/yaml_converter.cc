@@ -41,11 +41,7 @@ const char* puppet_mapping_tag_refusal(YamlTag tag) {
 }  // namespace
 
 YamlConverter::YamlConverter(const YamlGraph& graph, YamlTypes types, std::vector<YamlNote>* notes, Mode mode)
-    : graph_(graph),
-      loader_(yaml_loader(types)),
-      types_(types),
-      notes_(mode == Mode::build ? notes : nullptr),
-      mode_(mode) {
+    : graph_(graph), loader_(yaml_loader(types)), notes_(mode == Mode::build ? notes : nullptr), mode_(mode) {
   if (mode == Mode::checking) checked_.resize(graph.nodes.size());
 }
 
@@ -198,11 +194,11 @@ PlainScalar YamlConverter::typed_value(const YamlNode& scalar) const {
     case YamlTag::none:
     case YamlTag::non_specific:
     case YamlTag::merge:
-      return plain_scalar(types_, scalar.text);
+      return plain_scalar(loader_.types, scalar.text);
     default:
       break;
   }
-  return tagged_scalar(types_, scalar.tag, scalar.text);
+  return tagged_scalar(loader_.types, scalar.tag, scalar.text);
 }
 
 Result<Json> YamlConverter::scalar(const YamlNode& node) {

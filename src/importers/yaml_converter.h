@@ -116,7 +116,6 @@ class YamlConverter {
 
   const YamlGraph& graph_;
   const YamlLoader& loader_;
-  YamlTypes types_;
   std::vector<YamlNote>* notes_;
   Mode mode_;
   std::vector<std::array<std::optional<Checked>, 2>> checked_;  // by node: read outside, inside an alias

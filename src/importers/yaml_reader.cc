@@ -120,14 +120,14 @@ Result<Json> read_yaml_once(std::string_view text, YamlTypes types, std::vector<
   }
   WICK_ASSIGN(YamlGraph graph, read_yaml_graph(text, kMaxYamlDepth, loader.local_tags));
   if (stood_in) restore_marks(graph, stood_in->stand_in);
-  if (yaml_loader(types).refuses_slash_escape && graph.slash_escape) {
+  if (loader.refuses_slash_escape && graph.slash_escape) {
     return Error(
         yaml_error_at(*graph.slash_escape,
                       "found unknown escape character \\/, which the Beats' YAML loader refuses; write / alone"));
   }
   // go-yaml, ported from an older libyaml, knows YAML 1.1 alone and refuses
   // a document that claims another version.
-  if (yaml_loader(types).yaml_11_only && graph.version && (graph.version->major != 1 || graph.version->minor != 1)) {
+  if (loader.yaml_11_only && graph.version && (graph.version->major != 1 || graph.version->minor != 1)) {
     return Error(yaml_error_at(graph.version->mark, "%YAML " + std::to_string(graph.version->major) + "." +
                                                         std::to_string(graph.version->minor) +
                                                         ": the Beats' YAML loader reads YAML 1.1 alone and refuses "
@@ -174,8 +174,9 @@ Result<Json> read_yaml_as_given(std::string_view text, YamlTypes types, std::vec
 Result<Json> read_yaml(std::string_view text, YamlTypes types, std::vector<YamlNote>* notes) {
   // As editors on Windows save it, and as every agent's loader skips it.
   if (text.starts_with(kUtf8ByteOrderMark)) text.remove_prefix(kUtf8ByteOrderMark.size());
+  const YamlLoader& loader = yaml_loader(types);
   const bool second_mark = text.starts_with(kUtf8ByteOrderMark);
-  if (second_mark && yaml_loader(types).refuses_second_mark) {
+  if (second_mark && loader.refuses_second_mark) {
     return Error(std::string(kTwoMarksError) +
                  "the Beats' YAML loader misreads: it refuses the file or drops a character of a key; save it with one "
                  "mark or none");
@@ -185,11 +186,11 @@ Result<Json> read_yaml(std::string_view text, YamlTypes types, std::vector<YamlN
     // of the file, misread.
     Result<Json> value = read_yaml_once(text, types, notes, true);
     if (value) return value;
-    return std::move(value).error().context(std::string(kTwoMarksError) + std::string(yaml_loader(types).name) +
+    return std::move(value).error().context(std::string(kTwoMarksError) + std::string(loader.name) +
                                             " reads as a character one column right of the lines below; save it "
                                             "with one mark or none");
   }
-  return read_yaml_once(text, types, notes, yaml_loader(types).one_document);
+  return read_yaml_once(text, types, notes, loader.one_document);
 }
 
 }  // namespace wick
