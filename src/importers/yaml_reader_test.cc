@@ -1,6 +1,7 @@
 #include "importers/yaml_reader.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,26 @@
 
 namespace wick {
 namespace {
+
+// Checks a read against `want`: the value as JSON, or after a '!' a part of
+// the refusal. True where a value was wanted and read, whatever it holds.
+bool expect_read(const Result<Json>& got, std::string_view want, const std::string& row) {
+  if (want.starts_with('!')) {
+    if (got) {
+      ADD_FAILURE() << row << " gave " << got->dump();
+    } else {
+      EXPECT_NE(got.error().to_string().find(want.substr(1)), std::string::npos)
+          << row << ": " << got.error().to_string();
+    }
+    return false;
+  }
+  if (!got) {
+    ADD_FAILURE() << row << ": " << got.error().to_string();
+    return false;
+  }
+  EXPECT_EQ(*got, Json::parse(want)) << row;
+  return true;
+}
 
 TEST(ReadYaml, CoreSchemaTyping) {
   struct Case {
@@ -322,19 +343,8 @@ TEST(ReadYaml, FormsAsTheAgentsParsersReadThem) {
   for (const auto& c : cases) {
     for (auto [types, want] : {std::pair{YamlTypes::core, c.core}, std::pair{YamlTypes::beats, c.beats},
                                std::pair{YamlTypes::puppet, c.puppet}}) {
-      auto got = read_yaml(c.yaml, types);
       const std::string row = std::string(c.name) + " (" + c.core + " | " + c.beats + " | " + c.puppet + ")";
-      if (want[0] == '!') {
-        EXPECT_FALSE(got) << row << ": " << (got ? got->dump() : "");
-        if (!got) {
-          EXPECT_NE(got.error().to_string().find(want + 1), std::string::npos)
-              << row << ": " << got.error().to_string();
-        }
-      } else if (got) {
-        EXPECT_EQ(*got, Json::parse(want)) << row;
-      } else {
-        ADD_FAILURE() << row << ": " << got.error().to_string();
-      }
+      expect_read(read_yaml(c.yaml, types), want, row);
     }
   }
 }
@@ -435,22 +445,8 @@ TEST(ReadYaml, AMarkBeginningALaterLine) {
       const std::string& want = loader.keeps_later_marks ? c.go_yaml : c.libyaml;
       const std::string row = std::string(c.name) + " for " + std::string(loader.name);
       std::vector<YamlNote> notes;
-      auto got = read_yaml(c.text, loader.types, &notes);
       // Every row is checked, whichever fail before it.
-      if (want.starts_with('!')) {
-        if (got) {
-          ADD_FAILURE() << row << " gave " << got->dump();
-        } else {
-          EXPECT_NE(got.error().to_string().find(want.substr(1)), std::string::npos)
-              << row << ": " << got.error().to_string();
-        }
-        continue;
-      }
-      if (!got) {
-        ADD_FAILURE() << row << ": " << got.error().to_string();
-        continue;
-      }
-      EXPECT_EQ(*got, Json::parse(want)) << row;
+      if (!expect_read(read_yaml(c.text, loader.types, &notes), want, row)) continue;
       EXPECT_TRUE(notes.empty()) << row << ": " << (notes.empty() ? "" : notes.front().text);
     }
   }
@@ -743,23 +739,7 @@ TEST(ReadYaml, PuppetTellsKeysApartByKind) {
       {"a text quoted and plain", "m: {'a': 1, a: 2}\n",
        "!line 1, column 13: duplicate key \"a\": Puppet's YAML loader reads it as the same key as one before it"},
   };
-  for (const Case& c : cases) {
-    auto got = read_yaml(c.yaml, YamlTypes::puppet);
-    if (c.puppet[0] == '!') {
-      if (got) {
-        ADD_FAILURE() << c.name << " gave " << got->dump();
-        continue;
-      }
-      EXPECT_NE(got.error().to_string().find(c.puppet + 1), std::string::npos)
-          << c.name << ": " << got.error().to_string();
-      continue;
-    }
-    if (!got) {
-      ADD_FAILURE() << c.name << ": " << got.error().to_string();
-      continue;
-    }
-    EXPECT_EQ(*got, Json::parse(c.puppet)) << c.name;
-  }
+  for (const Case& c : cases) expect_read(read_yaml(c.yaml, YamlTypes::puppet), c.puppet, c.name);
 }
 
 TEST(ReadYaml, CharactersBeyondTheBasicPlane) {
