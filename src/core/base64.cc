@@ -20,6 +20,8 @@ constexpr auto kDecode = decode_table();
 
 }  // namespace
 
+int base64_digit(char c) { return kDecode[static_cast<unsigned char>(c)]; }
+
 std::string base64_encode(std::string_view bytes) {
   std::string out;
   out.reserve((bytes.size() + 2) / 3 * 4);

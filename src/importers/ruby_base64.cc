@@ -1,24 +1,15 @@
 #include "importers/ruby_base64.h"
 
-#include <array>
 #include <cstddef>
+
+#include "core/base64.h"
 
 namespace wick {
 
 namespace {
 
+// As base64_digit gives for a character outside the alphabet.
 constexpr int kNotBase64 = -1;
-
-constexpr std::array<int, 256> make_alphabet() {
-  std::array<int, 256> values{};
-  for (int& value : values) value = kNotBase64;
-  constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  for (std::size_t i = 0; i < kAlphabet.size(); ++i)
-    values[static_cast<unsigned char>(kAlphabet[i])] = static_cast<int>(i);
-  return values;
-}
-
-constexpr std::array<int, 256> kValues = make_alphabet();
 
 }  // namespace
 
@@ -31,7 +22,7 @@ std::string ruby_base64_decode(std::string_view text) {
   const auto next = [&](bool padding_ends) {
     for (; at < text.size(); ++at) {
       if (padding_ends && text[at] == '=') return kNotBase64;
-      const int value = kValues[static_cast<unsigned char>(text[at])];
+      const int value = base64_digit(text[at]);
       if (value != kNotBase64) {
         ++at;
         return value;
